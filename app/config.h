@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// station.ini: five lines, no keys. A missing line reads as empty.
+struct StationIni {
+    bool exists = false;
+    QStringList lines; // always five entries
+
+    QString line(int n) const { return lines.value(n - 1); } // 1-based
+    static StationIni read(const QString& path);
+};
+
+// Settings of this workstation that are not kept in the station database:
+// the database login and the station database's fallback path. Read from, in
+// rising precedence: built-in defaults, the file named by $DISPATCHER_CONF
+// (or ./dispatcher.conf, else ~/.config/dispatcher/dispatcher.conf), and the
+// Firebird client's own environment variables ISC_USER / ISC_PASSWORD.
+struct WorkstationConfig {
+    QString dbUser;
+    QString dbPassword;          // never logged or shown
+    QString defaultStationPath;  // used when station.ini is missing
+    QString pdfDir;              // where documents go on a workstation without a printer
+    QString configFile;          // the file that was read, empty when none
+
+    static QString builtInDefaultStationPath();
+    static WorkstationConfig load(const QString& workDir);
+};

@@ -1,0 +1,91 @@
+#include "db/sql.h"
+
+#include <QDate>
+#include <QLoggingCategory>
+#include <QSqlDriver>
+
+Q_LOGGING_CATEGORY(lcSql, "dispatcher.sql")
+
+Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
+{
+    active_ = db_.transaction();
+    if (!active_) {
+        error_ = db_.lastError();
+        qCWarning(lcSql) << "cannot start a transaction on" << db_.connectionName() << error_.text();
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (active_)
+        rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!active_)
+        return false;
+    active_ = false;
+    if (db_.commit())
+        return true;
+    error_ = db_.lastError();
+    qCWarning(lcSql) << "commit failed on" << db_.connectionName() << error_.text();
+    db_.rollback();
+    return false;
+}
+
+void Transaction::rollback()
+{
+    if (!active_)
+        return;
+    active_ = false;
+    db_.rollback();
+}
+
+bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
+{
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const Bind& b : binds) {
+            if (b.name.isEmpty())
+                q.addBindValue(b.value);
+            else
+                q.bindValue(b.name.startsWith(QLatin1Char(':')) ? b.name : QLatin1Char(':') + b.name, b.value);
+        }
+        ok = q.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = q.lastError();
+        qCWarning(lcSql).noquote() << "statement failed:" << q.lastError().text() << "\n" << sql;
+    }
+    return ok;
+}
+
+bool execOn(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
+{
+    QSqlQuery q(db);
+    return exec(q, sql, binds, error);
+}
+
+QVariant scalar(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds,
+                const QVariant& fallback)
+{
+    QSqlQuery q(db);
+    if (!exec(q, sql, binds) || !q.next())
+        return fallback;
+    return q.value(0);
+}
+
+QString errorText(const QSqlError& e)
+{
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty())
+        t = e.text().trimmed();
+    return t;
+}
+
+QString sqlDate(const QDate& d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}

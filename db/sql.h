@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+
+#include <initializer_list>
+#include <utility>
+
+// Small helpers around Qt SQL that every screen and the data module share.
+
+// Rolls back unless committed; never throws. One per business operation:
+//   Transaction tx(dm.fast()); ...statements...; if (!tx.commit()) ...
+class Transaction {
+public:
+    explicit Transaction(QSqlDatabase db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool active() const { return active_; }
+    bool commit();
+    void rollback();
+    QSqlError lastError() const { return error_; }
+
+private:
+    QSqlDatabase db_;
+    bool active_ = false;
+    QSqlError error_;
+};
+
+// A statement with its bound values, in the order of its "?" or by ":NAME".
+struct Bind {
+    QString name;   // empty: positional
+    QVariant value;
+    Bind(QVariant v) : value(std::move(v)) {}                                      // NOLINT
+    Bind(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) {}
+};
+
+// Prepares and runs `sql` on `db`, binding `binds`. On failure returns false,
+// puts the database client's error into *error (when given) and logs it with
+// the statement text (never the bound values: they may be passwords).
+bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds = {}, QSqlError* error = nullptr);
+
+// Runs a statement on `db` in a fresh query; for writes inside a Transaction.
+bool execOn(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds = {},
+            QSqlError* error = nullptr);
+
+// First column of the first row, or `fallback` when there is no row or the
+// statement fails (failures are logged).
+QVariant scalar(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds = {},
+                const QVariant& fallback = {});
+
+// The text the user sees for a database error: the client's own message.
+QString errorText(const QSqlError& e);
+
+// dd.mm.yyyy, the date form the database is addressed with.
+QString sqlDate(const QDate& d);
