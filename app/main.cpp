@@ -1,6 +1,24 @@
+// The dispatcher's workstation: title, main form, data module, message loop.
+#include "app/dmst.h"
+#include "ui/common/fm_disp_place.h"
+
 #include <QApplication>
+#include <QDir>
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("dispatcher"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Диспетчер"));
+
+    // The main form comes first and does not touch the database.
+    TFmDisp_Place main;
+
+    TDmSt dm;
+    if (dm.DataModuleCreate(QDir::currentPath()) != TDmSt::Startup::Ready)
+        return 1;   // never let anyone work without the station database
+
+    main.Attach(dm);
+    main.showMaximized();
+    return app.exec();
 }

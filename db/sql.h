@@ -3,7 +3,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QDate>
+#include <QDateTime>
 #include <QString>
+#include <QTime>
 #include <QVariant>
 
 #include <initializer_list>
@@ -35,7 +38,16 @@ private:
 struct Bind {
     QString name;   // empty: positional
     QVariant value;
+    // Implicit on purpose: exec(q, sql, {42, name, date}).
     Bind(QVariant v) : value(std::move(v)) {}                                      // NOLINT
+    Bind(int v) : value(v) {}                                                      // NOLINT
+    Bind(qlonglong v) : value(v) {}                                                // NOLINT
+    Bind(double v) : value(v) {}                                                   // NOLINT
+    Bind(const QString& v) : value(v) {}                                           // NOLINT
+    Bind(const char* v) : value(QString::fromUtf8(v)) {}                           // NOLINT
+    Bind(const QDate& v) : value(v) {}                                             // NOLINT
+    Bind(const QTime& v) : value(v) {}                                             // NOLINT
+    Bind(const QDateTime& v) : value(v) {}                                         // NOLINT
     Bind(QString n, QVariant v) : name(std::move(n)), value(std::move(v)) {}
 };
 

@@ -1,0 +1,242 @@
+#include "app/dmst.h"
+
+#include "db/sql.h"
+#include "ui/common/messages.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QLoggingCategory>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcDm, "dispatcher.startup")
+
+namespace {
+
+QString nextPrefix()
+{
+    // Several data modules may live in one process (tests, a second
+    // workstation in a test); each gets its own connection names.
+    static QAtomicInt counter;
+    return QStringLiteral("dm%1").arg(counter.fetchAndAddRelaxed(1) + 1);
+}
+
+// A whole number as the start-up reads it: optional sign, digits, nothing
+// else (no blanks inside: the caller trims).
+bool toInteger(const QString& text, int* value)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok, 10);
+    if (ok)
+        *value = v;
+    return ok;
+}
+
+} // namespace
+
+TDmSt::TDmSt(QObject* parent) : TDmSt(WorkstationConfig::load(QDir::currentPath()), parent) {}
+
+TDmSt::TDmSt(WorkstationConfig config, QObject* parent)
+    : QObject(parent), config_(std::move(config)), prefix_(nextPrefix())
+{
+    const FbDatabase::Credentials creds{config_.dbUser, config_.dbPassword};
+    station_ = std::make_unique<FbDatabase>(
+        prefix_ + QStringLiteral(".DbStation"),
+        QStringList{QStringLiteral("DBTrans"), QStringLiteral("DbWrTrans"), QStringLiteral("DbFastTrans"),
+                    QStringLiteral("DbReadTrans")});
+    cousin_ = std::make_unique<FbDatabase>(prefix_ + QStringLiteral(".DbCousin"),
+                                           QStringList{QStringLiteral("DbCousinTr"), QStringLiteral("DbCousinR")});
+    report_ = std::make_unique<FbDatabase>(
+        prefix_ + QStringLiteral(".DbReport"),
+        QStringList{QStringLiteral("DbReportTr"), QStringLiteral("DbWReportTr"), QStringLiteral("DbFReportTr"),
+                    QStringLiteral("DbRReportTr")});
+    station_->setCredentials(creds);
+    cousin_->setCredentials(creds);
+    report_->setCredentials(creds);
+}
+
+TDmSt::~TDmSt()
+{
+    DataModuleDestroy();
+    cousin_->close();
+    report_->close();
+    station_->close();
+}
+
+QSqlDatabase TDmSt::DBTrans() const { return station_->role(QStringLiteral("DBTrans")); }
+QSqlDatabase TDmSt::DbWrTrans() const { return station_->role(QStringLiteral("DbWrTrans")); }
+QSqlDatabase TDmSt::DbFastTrans() const { return station_->role(QStringLiteral("DbFastTrans")); }
+QSqlDatabase TDmSt::DbReadTrans() const { return station_->role(QStringLiteral("DbReadTrans")); }
+QSqlDatabase TDmSt::DbCousinTr() const { return cousin_->role(QStringLiteral("DbCousinTr")); }
+QSqlDatabase TDmSt::DbCousinR() const { return cousin_->role(QStringLiteral("DbCousinR")); }
+QSqlDatabase TDmSt::DbReportTr() const { return report_->role(QStringLiteral("DbReportTr")); }
+QSqlDatabase TDmSt::DbWReportTr() const { return report_->role(QStringLiteral("DbWReportTr")); }
+QSqlDatabase TDmSt::DbFReportTr() const { return report_->role(QStringLiteral("DbFReportTr")); }
+QSqlDatabase TDmSt::DbRReportTr() const { return report_->role(QStringLiteral("DbRReportTr")); }
+
+QString TDmSt::MsgNoConfig() { return QStringLiteral("Отсутствует файл конфигурации "); }
+QString TDmSt::MsgNoCheckout() { return QStringLiteral(" Данный кассовый аппарат отсутствует в системе "); }
+QString TDmSt::MsgReady() { return QStringLiteral("Система готова к работе "); }
+
+QString TDmSt::MsgBadNumber(int line, const QString& text)
+{
+    return QStringLiteral(" Строка %1 файла station.ini: '%2' не является целым числом ").arg(line).arg(text);
+}
+
+TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
+{
+    // 1. No reports override yet; the fallback station path.
+    ReportBasePath.clear();
+    QString stationPath = config_.defaultStationPath;
+
+    // 2. station.ini
+    const StationIni ini = StationIni::read(QDir(workDir).filePath(QStringLiteral("station.ini")));
+    if (ini.exists) {
+        stationPath = ini.line(1);
+        ReportBasePath = ini.line(5);
+    } else {
+        Messages::Show(MsgNoConfig());
+    }
+
+    // 3.-4. The station database, on the path as read.
+    QSqlError err;
+    if (!reopenStation(stationPath, &err)) {
+        qCWarning(lcDm).noquote() << "cannot open the station database" << stationPath << ":" << err.text();
+        Messages::Show(errorText(err));
+        return Startup::Failed;
+    }
+    StaffId = 0;
+    StaffName.clear();
+    StationBasePath = stationPath;
+
+    // 5.-6. Settings record (opened by reopenStation), its report link.
+    ReportBaseSetting = settings_.text(QStringLiteral("BASE_REPORT"));
+
+    // 7. The cash desk of this workstation.
+    const QString line2 = ini.line(2).trimmed();
+    if (line2 == QLatin1String("0")) {
+        CheckoutNo = 0;
+    } else if (!toInteger(line2, &CheckoutNo)) {
+        Messages::Show(MsgBadNumber(2, line2));
+        return Startup::Failed;
+    }
+
+    // 8. Fiscal mode demands a known cash desk.
+    if (settings_.flag(QStringLiteral("CHECK_INF"))) {
+        QSqlQuery q(DbReadTrans());
+        const bool found = exec(q, QStringLiteral("SELECT * FROM CHECKOUT WHERE CHECKOUT = ")
+                                       + QString::number(CheckoutNo), {}, &err)
+                           && q.next();
+        q.clear();
+        if (!found) {
+            Messages::Show(MsgNoCheckout());
+            return Startup::Terminated;
+        }
+    }
+
+    // 9. Line 3 must be blank or a whole number; its value is not used.
+    const QString line3 = ini.line(3).trimmed();
+    int unused = 0;
+    if (!line3.isEmpty() && !toInteger(line3, &unused)) {
+        Messages::Show(MsgBadNumber(3, line3));
+        return Startup::Failed;
+    }
+
+    // 10.
+    ReportCode = settings_.integer(QStringLiteral("KOD_REPORT"), 0);
+
+    // 11.
+    Messages::Show(MsgReady());
+
+    // 12. Trips that never had a creation date get 1 May 2015.
+    {
+        Transaction tx(DbFastTrans());
+        if (!execOn(DbFastTrans(),
+                    QStringLiteral("UPDATE CRUISE\nSET CUR_DAT = '01.05.2015'\nWHERE CUR_DAT IS NULL"), {}, &err)
+            || !tx.commit()) {
+            if (!err.isValid())
+                err = tx.lastError();
+            Messages::Show(errorText(err));
+        }
+    }
+
+    // 13.
+    ClearDispatchBuffer();
+    return Startup::Ready;
+}
+
+void TDmSt::DataModuleDestroy()
+{
+    settings_.close();
+}
+
+bool TDmSt::reopenStation(const QString& path, QSqlError* error)
+{
+    settings_.close();
+    station_->close();
+    station_->setPath(path);
+    if (!station_->open(error))
+        return false;
+    if (!settings_.open(DBTrans(), DbWrTrans(), error)) {
+        station_->close();
+        return false;
+    }
+    return true;
+}
+
+bool TDmSt::ConnectReportBase(QSqlError* error)
+{
+    if (report_->isOpen())
+        return true;
+    QString path = ReportBasePath.trimmed();
+    if (path.isEmpty())
+        path = settings_.text(QStringLiteral("BASE_REPORT")).trimmed();
+    report_->setPath(path);
+    QSqlError err;
+    if (!report_->open(&err)) {
+        qCWarning(lcDm).noquote() << "cannot open the reports database" << path << ":" << err.text();
+        if (error)
+            *error = err;
+        return false;
+    }
+    return true;
+}
+
+void TDmSt::DisconnectReportBase()
+{
+    report_->close();
+}
+
+bool TDmSt::SwitchStationBase(const QString& path, QSqlError* error)
+{
+    if (station_->isOpen() && station_->path() == path)
+        return true;
+    return reopenStation(path, error);
+}
+
+bool TDmSt::RestoreStationBase(QSqlError* error)
+{
+    return SwitchStationBase(StationBasePath, error);
+}
+
+bool TDmSt::OpenCousinBase(const QString& path, QSqlError* error)
+{
+    cousin_->close();
+    cousin_->setPath(path);
+    return cousin_->open(error);
+}
+
+void TDmSt::CloseCousinBase()
+{
+    cousin_->close();
+}
+
+void TDmSt::ClearDispatchBuffer()
+{
+    BufCruiseWork = TBufCruiseWork{};
+}
+
+QString TDmSt::SheetNumber(qint64 cruiseWork) const
+{
+    const int width = settings_.integer(QStringLiteral("KOL_CHAR"), 0);
+    return QString::number(cruiseWork).rightJustified(width, QLatin1Char('0'), false);
+}

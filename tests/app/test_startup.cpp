@@ -1,0 +1,247 @@
+// Start-up of the data module and the settings record against real databases.
+#include "app/dmst.h"
+#include "db/sql.h"
+#include "support/testdb.h"
+#include "ui/common/messages.h"
+
+#include <QSqlQuery>
+#include <gtest/gtest.h>
+
+namespace {
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(db.ok()) << db.error().toStdString(); }
+
+    // A data module that, without station.ini, falls back to `fallback`.
+    std::unique_ptr<TDmSt> makeDm(const QString& fallback = QStringLiteral("/nonexistent/station.fdb"))
+    {
+        WorkstationConfig cfg = WorkstationConfig::load(db.dir());
+        cfg.defaultStationPath = fallback;
+        return std::make_unique<TDmSt>(cfg);
+    }
+
+    void seed(const QString& sql) { ASSERT_EQ(db.runScript(sql), QString()); }
+
+    TestDb db;
+    MessageCapture messages;
+};
+
+TEST_F(StartupTest, EmptySettingsTableGetsTheDefaultRecordAndStartsWithoutCashDesk)
+{
+    db.writeStationIni({db.path(), QStringLiteral("0"), QString(), QString(), QString()});
+    auto dm = makeDm();
+    ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+    EXPECT_EQ(messages.shown, QStringList{TDmSt::MsgReady()});
+    EXPECT_EQ(dm->CheckoutNo, 0);
+    EXPECT_EQ(dm->StationBasePath, db.path());
+    EXPECT_EQ(dm->ReportCode, 0);
+
+    const SettingsRecord& s = dm->QSetting();
+    EXPECT_GT(s.key(), 0);
+    EXPECT_EQ(s.integer("KOL_CHAR"), 6);
+    EXPECT_EQ(s.text("CHECK_INF"), "F");
+    EXPECT_EQ(s.integer("DAY_ROLL"), 15);
+    EXPECT_EQ(s.integer("DISTANCE_SEAT"), 300);
+    for (const char* f : {"ST_TAKE", "ST_TAKE_M", "DOP_ST_TAKE", "KOMISSION", "BAGGAGE"})
+        EXPECT_DOUBLE_EQ(s.number(f), 10.0) << f;
+    EXPECT_EQ(s.integer("VAL_KOD"), 1);
+    EXPECT_TRUE(s.isNull("STATION"));
+    EXPECT_EQ(s.text("NStation"), QString());
+    EXPECT_EQ(scalar(dm->DbReadTrans(), "SELECT COUNT(*) FROM SETTING").toInt(), 1);
+    EXPECT_DOUBLE_EQ(s.BagProc(), 0.0);
+
+    // A second start on the same database keeps the one record.
+    dm.reset();
+    dm = makeDm();
+    messages.clear();
+    ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+    EXPECT_EQ(scalar(dm->DbReadTrans(), "SELECT COUNT(*) FROM SETTING").toInt(), 1);
+}
+
+TEST_F(StartupTest, ExistingRecordIsCompletedOnlyWhereValKodIsNull)
+{
+    struct Case { const char* valKod; int expected; };
+    for (Case c : {Case{"NULL", 1}, Case{"2", 2}}) {
+        TestDb fresh;
+        ASSERT_TRUE(fresh.ok());
+        ASSERT_EQ(fresh.runScript(QStringLiteral(
+                      "INSERT INTO STATION (STATION, NAME) VALUES (77, 'Шахты');\n"
+                      "INSERT INTO SETTING (STATION, KOL_CHAR, CHECK_INF, VAL_KOD, KOD_REPORT, BAG_PROC) "
+                      "VALUES (77, 4, 'F', %1, 12, 2.5);\nCOMMIT;\n").arg(c.valKod)),
+                  QString());
+        fresh.writeStationIni({fresh.path(), "0"});
+        TDmSt dm(WorkstationConfig::load(fresh.dir()));
+        ASSERT_EQ(dm.DataModuleCreate(fresh.dir()), TDmSt::Startup::Ready);
+        EXPECT_EQ(dm.QSetting().integer("VAL_KOD"), c.expected) << c.valKod;
+        EXPECT_EQ(scalar(dm.DbReadTrans(), "SELECT VAL_KOD FROM SETTING").toInt(), c.expected);
+        EXPECT_EQ(dm.QSetting().text("NStation"), QStringLiteral("Шахты"));
+        EXPECT_EQ(dm.ReportCode, 12);
+        EXPECT_DOUBLE_EQ(dm.QSetting().BagProc(), 2.5);
+        EXPECT_EQ(dm.SheetNumber(42), "0042");
+        EXPECT_EQ(dm.SheetNumber(1234567), "1234567");
+    }
+}
+
+TEST_F(StartupTest, BadStationIniStopsWithTheRightMessages)
+{
+    const QString ready = TDmSt::MsgReady();
+    struct Case {
+        const char* name;
+        QStringList lines;
+        TDmSt::Startup result;
+        QStringList messages;
+        int checkout;
+    };
+    const QString p = db.path();
+    const std::vector<Case> cases = {
+        {"blank line 2", {p, ""}, TDmSt::Startup::Failed, {TDmSt::MsgBadNumber(2, "")}, 0},
+        {"letters in line 2", {p, "abc"}, TDmSt::Startup::Failed, {TDmSt::MsgBadNumber(2, "abc")}, 0},
+        {"blanks around line 2", {p, "  7 "}, TDmSt::Startup::Ready, {ready}, 7},
+        {"missing lines", {p}, TDmSt::Startup::Failed, {TDmSt::MsgBadNumber(2, "")}, 0},
+        {"blank line 3", {p, "3", "   "}, TDmSt::Startup::Ready, {ready}, 3},
+        {"letters in line 3", {p, "3", "x1"}, TDmSt::Startup::Failed, {TDmSt::MsgBadNumber(3, "x1")}, 3},
+    };
+    for (const Case& c : cases) {
+        db.writeStationIni(c.lines);
+        messages.clear();
+        auto dm = makeDm();
+        EXPECT_EQ(dm->DataModuleCreate(db.dir()), c.result) << c.name;
+        EXPECT_EQ(messages.shown, c.messages) << c.name;
+        EXPECT_EQ(dm->CheckoutNo, c.checkout) << c.name;
+    }
+}
+
+TEST_F(StartupTest, MissingIniOrDatabaseIsReportedAndNeverReady)
+{
+    {   // No station.ini: the fallback path is used, then line 2 is empty.
+        auto dm = makeDm(db.path());
+        EXPECT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Failed);
+        EXPECT_EQ(messages.shown, (QStringList{TDmSt::MsgNoConfig(), TDmSt::MsgBadNumber(2, "")}));
+    }
+    {   // No station.ini and nothing at the fallback path.
+        messages.clear();
+        auto dm = makeDm();
+        EXPECT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Failed);
+        ASSERT_EQ(messages.shown.size(), 2);
+        EXPECT_EQ(messages.shown[0], TDmSt::MsgNoConfig());
+        EXPECT_FALSE(messages.shown[1].trimmed().isEmpty());
+        EXPECT_FALSE(dm->DbStation().isOpen());
+    }
+    for (const QString& path : {QStringLiteral("/nonexistent/x.fdb"), QString()}) {
+        messages.clear();
+        db.writeStationIni({path, "0"});
+        auto dm = makeDm();
+        EXPECT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Failed) << path.toStdString();
+        ASSERT_EQ(messages.shown.size(), 1);
+        EXPECT_NE(messages.shown[0], TDmSt::MsgReady());
+    }
+}
+
+TEST_F(StartupTest, FiscalModeNeedsTheCashDeskOfLineTwo)
+{
+    seed("INSERT INTO SETTING (KOL_CHAR, CHECK_INF, VAL_KOD) VALUES (6, 'T', 1);\n"
+         "INSERT INTO CHECKOUT (CHECKOUT, NAME) VALUES (5, 'Касса 5');\nCOMMIT;\n");
+    struct Case { const char* line2; TDmSt::Startup result; QStringList messages; };
+    for (const Case& c : {Case{"5", TDmSt::Startup::Ready, {TDmSt::MsgReady()}},
+                          Case{"0", TDmSt::Startup::Terminated, {TDmSt::MsgNoCheckout()}},
+                          Case{"6", TDmSt::Startup::Terminated, {TDmSt::MsgNoCheckout()}}}) {
+        db.writeStationIni({db.path(), c.line2});
+        messages.clear();
+        auto dm = makeDm();
+        EXPECT_EQ(dm->DataModuleCreate(db.dir()), c.result) << c.line2;
+        EXPECT_EQ(messages.shown, c.messages) << c.line2;
+    }
+    // A cash desk numbered 0 lets "0" through.
+    seed("INSERT INTO CHECKOUT (CHECKOUT, NAME) VALUES (0, 'Без кассы');\nCOMMIT;\n");
+    db.writeStationIni({db.path(), "0"});
+    messages.clear();
+    auto dm = makeDm();
+    EXPECT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+}
+
+TEST_F(StartupTest, OnlyTripsWithoutCreationDateAreStamped)
+{
+    seed("INSERT INTO CRUISE (CRUISE, NOMER) VALUES (1, '101');\n"
+         "INSERT INTO CRUISE (CRUISE, NOMER) VALUES (2, '102');\n"
+         "UPDATE CRUISE SET CUR_DAT = NULL WHERE CRUISE = 1;\n"
+         "UPDATE CRUISE SET CUR_DAT = '03.02.2020' WHERE CRUISE = 2;\nCOMMIT;\n");
+    db.writeStationIni({db.path(), "0"});
+    auto dm = makeDm();
+    ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+    EXPECT_EQ(scalar(dm->DbReadTrans(), "SELECT CUR_DAT FROM CRUISE WHERE CRUISE = 1").toDate(), QDate(2015, 5, 1));
+    EXPECT_EQ(scalar(dm->DbReadTrans(), "SELECT CUR_DAT FROM CRUISE WHERE CRUISE = 2").toDate(), QDate(2020, 2, 3));
+}
+
+TEST_F(StartupTest, ReportsDatabaseComesFromLineFiveElseTheSetting)
+{
+    TestDb reports(TestDb::Kind::Reports);
+    ASSERT_TRUE(reports.ok()) << reports.error().toStdString();
+    seed(QStringLiteral("INSERT INTO SETTING (KOL_CHAR, CHECK_INF, VAL_KOD, BASE_REPORT) "
+                        "VALUES (6, 'F', 1, '%1');\nCOMMIT;\n").arg(reports.path()));
+    for (const QString& line5 : {QStringLiteral("   "), QStringLiteral("/nonexistent/reports.fdb")}) {
+        db.writeStationIni({db.path(), "0", "", "", line5});
+        auto dm = makeDm();
+        ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+        EXPECT_EQ(dm->ReportBaseSetting, reports.path());
+        const bool blank = line5.trimmed().isEmpty();
+        EXPECT_EQ(dm->ConnectReportBase(), blank) << line5.toStdString();
+        EXPECT_EQ(dm->DbReport().path(), blank ? reports.path() : line5);
+        dm->DisconnectReportBase();
+        EXPECT_FALSE(dm->DbReport().isOpen());
+    }
+}
+
+TEST_F(StartupTest, SwitchingStationsReReadsSettingsAndSkipsTheOpenPath)
+{
+    TestDb other;
+    ASSERT_TRUE(other.ok());
+    ASSERT_EQ(other.runScript("INSERT INTO STATION (STATION, NAME) VALUES (9, 'Азов');\n"
+                              "INSERT INTO SETTING (STATION, KOL_CHAR, CHECK_INF, VAL_KOD) VALUES (9, 3, 'F', 1);\n"
+                              "COMMIT;\n"),
+              QString());
+    db.writeStationIni({db.path(), "0"});
+    auto dm = makeDm();
+    ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+    const auto attachment = [&] {
+        return scalar(dm->DbReadTrans(), "SELECT CURRENT_CONNECTION FROM RDB$DATABASE").toLongLong();
+    };
+    const qint64 before = attachment();
+    ASSERT_TRUE(dm->SwitchStationBase(db.path()));
+    EXPECT_EQ(attachment(), before);
+
+    ASSERT_TRUE(dm->SwitchStationBase(other.path()));
+    EXPECT_EQ(dm->QSetting().text("NStation"), QStringLiteral("Азов"));
+    EXPECT_EQ(dm->SheetNumber(7), "007");
+    ASSERT_TRUE(dm->RestoreStationBase());
+    EXPECT_EQ(dm->DbStation().path(), db.path());
+    EXPECT_EQ(dm->QSetting().integer("KOL_CHAR"), 6);
+}
+
+TEST_F(StartupTest, DispatchBufferIsEmptyAfterStartup)
+{
+    db.writeStationIni({db.path(), "0"});
+    auto dm = makeDm();
+    dm->BufCruiseWork = {3, 40, 2, 5, "А123ВС", "Петров", "77"};
+    ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+    EXPECT_EQ(dm->BufCruiseWork.Seat, 0);
+    EXPECT_EQ(dm->BufCruiseWork.MarkBus, 0);
+    EXPECT_TRUE(dm->BufCruiseWork.NomerBus.isEmpty());
+    EXPECT_TRUE(dm->BufCruiseWork.Bul.isEmpty());
+}
+
+TEST_F(StartupTest, OpensTheStationThroughTheServer)
+{
+    if (TestDb::server().isEmpty())
+        GTEST_SKIP() << "DISPATCHER_TEST_SERVER is not set";
+    db.writeStationIni({db.serverPath(), "0"});
+    auto dm = makeDm();
+    ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready) << messages.shown.join('|').toStdString();
+    EXPECT_EQ(scalar(dm->DbReadTrans(),
+                     "SELECT MON$REMOTE_PROTOCOL FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = CURRENT_CONNECTION")
+                  .toString()
+                  .trimmed(),
+              "TCPv4");
+}
+
+} // namespace
