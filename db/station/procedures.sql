@@ -1,0 +1,1 @@
+/* Station database: stored procedures and views (run after tables, triggers and indexes). */
