@@ -1,0 +1,1 @@
+/* Reports database: stored procedures (run after tables, triggers and indexes). */
