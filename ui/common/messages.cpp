@@ -3,7 +3,8 @@
 #include <QApplication>
 #include <QLoggingCategory>
 #include <QMessageBox>
-#include <QPushButton>
+
+#include "ui/common/dialogs.h"
 
 Q_LOGGING_CATEGORY(lcMsg, "dispatcher.messages")
 
@@ -30,19 +31,6 @@ void boxShow(const QString& text, QWidget* parent)
     box.exec();
 }
 
-bool boxAsk(const QString& question, bool yesFirst, QWidget* parent)
-{
-    QMessageBox box(ownerOf(parent));
-    box.setWindowTitle(QStringLiteral("???"));
-    box.setText(question + QStringLiteral(" ?"));
-    QPushButton* yes = box.addButton(QStringLiteral("Да"), QMessageBox::YesRole);
-    QPushButton* no = box.addButton(QStringLiteral("Нет"), QMessageBox::NoRole);
-    box.setDefaultButton(yesFirst ? yes : no);
-    box.setEscapeButton(no);
-    box.exec();
-    return box.clickedButton() == yes;
-}
-
 } // namespace
 
 namespace Messages {
@@ -60,7 +48,7 @@ bool Ask(const QString& question, bool yesFirst, QWidget* parent)
 {
     if (current().ask)
         return current().ask(question, yesFirst);
-    return boxAsk(question, yesFirst, parent);
+    return AskYesNo(question, yesFirst, ownerOf(parent));
 }
 
 Handler SetHandler(Handler h)

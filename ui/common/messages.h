@@ -16,7 +16,8 @@ namespace Messages {
 // leading and trailing blanks included.
 void Show(const QString& text, QWidget* parent = nullptr);
 
-// A yes/no question; true for "Да". `yesFirst` puts the focus on "Да".
+// A yes/no question through the yes/no dialog (AskYesNo, which appends " ?");
+// true for "Да". `yesFirst` puts the focus on "Да".
 bool Ask(const QString& question, bool yesFirst, QWidget* parent = nullptr);
 
 struct Handler {

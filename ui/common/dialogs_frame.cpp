@@ -1,0 +1,27 @@
+#include "ui/common/dialogs_frame.h"
+
+#include <QHBoxLayout>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TFmAsk::TFmAsk(const QString& name, const QString& caption, QWidget* parent)
+    : TFmBase(parent)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    setCloseKeys({});
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* inner = new QVBoxLayout;
+    inner->setContentsMargins(12, 12, 12, 6);
+    body_ = new QVBoxLayout;
+    buttons_ = new QHBoxLayout;
+    inner->addLayout(body_);
+    inner->addLayout(buttons_);
+    outer->addLayout(inner);
+    auto* bar = new QStatusBar;
+    bar->setObjectName(QStringLiteral("sbMain"));
+    bar->setSizeGripEnabled(false);
+    outer->addWidget(bar);
+    setStatusBar(bar);
+}
