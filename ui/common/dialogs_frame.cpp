@@ -1,5 +1,8 @@
 #include "ui/common/dialogs_frame.h"
 
+#include <algorithm>
+
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QStatusBar>
 #include <QVBoxLayout>
@@ -24,4 +27,19 @@ TFmAsk::TFmAsk(const QString& name, const QString& caption, QWidget* parent)
     bar->setSizeGripEnabled(false);
     outer->addWidget(bar);
     setStatusBar(bar);
+}
+
+void TFmAsk::showEvent(QShowEvent* e)
+{
+    // Wide enough for the longest hint the status bar will show.
+    int widest = 0;
+    const QFontMetrics fm(font());
+    for (const QWidget* w : findChildren<QWidget*>()) {
+        const QString hint = w->statusTip().isEmpty() ? w->toolTip() : w->statusTip();
+        widest = std::max(widest, fm.horizontalAdvance(hint));
+    }
+    const int wanted = widest + 40;
+    if (width() < wanted)
+        resize(wanted, height());
+    TFmBase::showEvent(e);
 }

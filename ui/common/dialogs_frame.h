@@ -18,6 +18,8 @@ public:
     TFmAsk(const QString& name, const QString& caption, QWidget* parent);
 
 protected:
+    void showEvent(QShowEvent* e) override;
+
     QVBoxLayout* body() const { return body_; }
     QHBoxLayout* buttonRow() const { return buttons_; }
 
