@@ -374,7 +374,7 @@ const NumberCase kNumberCases[] = {
     {"WholeLeadingZeroRefused", true, true, u"07", {Qt::Key_Return}, true, 7},
     {"WholeNegative", true, true, u"-3", {Qt::Key_Return}, true, -3},
     {"WholeNoNumber", true, true, u"-", {Qt::Key_Return}, false, 5, true},
-    {"WholeViaCalculator", true, false, u"", {Qt::Key_F2, Qt::Key_Escape, Qt::Key_2, Qt::Key_F2}, false, 5, true},
+    {"WholeViaCalculator", true, false, u"", {Qt::Key_F2, Qt::Key_Escape, Qt::Key_2, Qt::Key_F2}, true, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Dialogs, DialogsNumber, ::testing::ValuesIn(kNumberCases),

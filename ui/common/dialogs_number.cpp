@@ -22,7 +22,7 @@ double evaluate(const QString& text)
 class TFmNumber : public TFmAsk {
 public:
     TFmNumber(const QString& prompt, const QString& text, bool whole, QWidget* parent)
-        : TFmAsk(QStringLiteral("FmNumber"), QStringLiteral("Укажите информацию"), parent)
+        : TFmAsk(QStringLiteral("FmNumber"), QStringLiteral("Укажите информацию"), parent), whole_(whole)
     {
         auto* label = new QLabel(prompt);
         label->setObjectName(QStringLiteral("LPrompt"));
@@ -65,6 +65,20 @@ public:
     QLineEdit* number;
     QLineEdit* calc;
 
+private:
+    // The calculator's result as the entry field takes it. A whole-number
+    // entry gets a whole result without its ".00", so that it converts; a
+    // fractional result stays as it is and is refused on conversion.
+    QString resultText(double v) const
+    {
+        QString t = NumberEntryText(v).trimmed();
+        if (whole_ && t.endsWith(QLatin1String(".00")))
+            t.chop(3);
+        return t;
+    }
+
+    bool whole_;
+
 protected:
     void confirm() override
     {
@@ -94,7 +108,7 @@ protected:
         }
         if (key == Qt::Key_F2) {
             if (!calc->text().trimmed().isEmpty()) {
-                number->setText(NumberEntryText(evaluate(calc->text())).trimmed());
+                number->setText(resultText(evaluate(calc->text())));
                 confirm();
             }
             return true;
