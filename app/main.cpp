@@ -1,6 +1,7 @@
 // The dispatcher's workstation: title, main form, data module, message loop.
 #include "app/dmst.h"
 #include "ui/common/fm_disp_place.h"
+#include "ui/common/translations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,6 +11,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dispatcher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Диспетчер"));
+    InstallRussianTranslations(app);
 
     // The main form comes first and does not touch the database.
     TFmDisp_Place main;
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
         return 1;   // never let anyone work without the station database
 
     main.Attach(dm);
+    // Closing the main form, by any means, logs out and ends the program.
+    QObject::connect(&main, &QDialog::finished, &app, &QCoreApplication::quit);
     main.showMaximized();
     return app.exec();
 }
