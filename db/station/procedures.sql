@@ -1,1 +1,9 @@
-/* Station database: stored procedures and views (run after tables, triggers and indexes). */
+/* Station database: stored procedures and views (run after tables, triggers
+   and indexes). Each file names what it holds and the rules it decides. */
+
+INPUT constraints.sql;
+INPUT proc_periodicity.sql;
+INPUT proc_stops.sql;
+INPUT proc_fares.sql;
+INPUT proc_sheet.sql;
+INPUT proc_day.sql;

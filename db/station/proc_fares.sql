@@ -1,0 +1,304 @@
+/* Fares and fees.
+
+   Fee set: ST_TAKE (station fee), KOMISSION (advance-sale commission),
+   BAGGAGE (baggage price), each with its flag *_FIX ("T": a fixed sum,
+   anything else: a percent of the fare), and RET_PRICE (percent retained
+   on a return; no flag). Several owners carry a fee set; the more specific
+   owner wins. The levels, most specific first:
+
+     1. CRUISE_PROC          the trip's record valid on the date
+     2. CRUISE               the trip's own columns
+     3. CARRIER_TYPE_CRUISE  the carrier's record for the trip kind (VID)
+                             valid on the date; a record for the exact kind
+                             before one without a kind (VID NULL)
+     4. CARRIER              the carrier's own columns
+     5. ROUTE_PROC           the route's record valid on the date
+     6. ROUTE                the route's own columns
+     7. TYPE_CRUISE          the boarding station's record for the trip kind
+                             (SHORT) valid on the date; the exact kind before
+                             a record without a kind (SHORT NULL)
+     8. STATION              the boarding station's own columns
+     9. SETTING              ST_TAKE for kind "ВНР", ST_TAKE_M for every
+                             other kind (ST_TAKE when ST_TAKE_M is empty),
+                             KOMISSION, BAGGAGE and the flags; no RET_PRICE
+
+   Each amount is resolved on its own: it comes from the first level where
+   it is not NULL, and its flag comes from that same level. An amount no
+   level sets is 0 with flag "F". Flags are returned as "T" or "F".
+
+   A dated record (levels 1, 3, 5, 7) is valid on a date from DAT_BEGIN to
+   DAT_END, both included, an empty bound being open; when several are
+   valid, the one that began last wins. The carrier of levels 3 and 4 is the
+   carrier of the trip sheet of the date when there is one, else the trip's.
+
+   TAKE_PROC ('kind', station) knows no trip: it resolves levels 7 to 9 for
+   today. TAKE_PROC_CRUISE_DAT (trip, station, 'date') resolves all nine.
+
+   Fares: RET_TARIF gives the fixed fare of a stop pair valid on a date;
+   RET_TARIF_LEN the fare per kilometre valid on a date (the row with the
+   latest DAT not after the date; a row without DAT counts as the oldest);
+   TAKE_DISTANCE the distance a per-kilometre fare is charged on; and
+   RET_TARIF_DISTANCE the fare by distance:
+     - the trip's stretch between the two stations, summed leg by leg;
+     - no stretch (the end not after the start, or a station not on the
+       trip): 0;
+     - on or after 11.04.2022 a stretch of at most 10 km: 20.00 flat;
+     - otherwise the charged distance times the fare per kilometre,
+       rounded to kopecks.
+   The charged distance depends on the tariff calculation kind of the trip
+   on the date (the trip sheet's CALC_TARIF when the sheet exists, else the
+   trip's): kind 1 ("Средняя зона") charges the middle of the 10 km zone the
+   distance falls in (0.01..10 km -> 5, 10.01..20 -> 15, ...); every other
+   kind charges the distance itself. */
+
+SET TERM ^ ;
+
+/* The fee records that apply, one row per level that has one, most specific
+   first (the level numbers above). ICRUISE NULL: levels 7 to 9 only, for
+   the trip kind IVID. */
+CREATE OR ALTER PROCEDURE FEE_LEVELS (ICRUISE INTEGER, IVID VARCHAR(3), IST INTEGER, IDAT DATE)
+RETURNS (
+  RLEVEL SMALLINT,
+  RST_TAKE DOUBLE PRECISION, RST_TAKE_FIX VARCHAR(1),
+  RKOMISSION DOUBLE PRECISION, RKOMISSION_FIX VARCHAR(1),
+  RBAGGAGE DOUBLE PRECISION, RBAGGAGE_FIX VARCHAR(1),
+  RRET_PRICE DOUBLE PRECISION)
+AS
+DECLARE VID VARCHAR(3);
+DECLARE ROUTE INTEGER;
+DECLARE CARRIER INTEGER;
+BEGIN
+  VID = NULLIF(TRIM(IVID), '');
+  IF (ICRUISE IS NOT NULL) THEN
+  BEGIN
+    SELECT NULLIF(TRIM(C.VID), ''), C.ROUTE, C.CARRIER FROM CRUISE C WHERE C.CRUISE = :ICRUISE
+      INTO VID, ROUTE, CARRIER;
+    CARRIER = COALESCE((SELECT NULLIF(W.CARRIER, 0) FROM CRUISE_WORK W
+                        WHERE W.CRUISE = :ICRUISE AND W.DAT = :IDAT), CARRIER);
+
+    RLEVEL = 1;
+    SELECT FIRST 1 ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+      FROM CRUISE_PROC
+      WHERE CRUISE = :ICRUISE
+        AND (DAT_BEGIN IS NULL OR DAT_BEGIN <= :IDAT) AND (DAT_END IS NULL OR DAT_END >= :IDAT)
+      ORDER BY DAT_BEGIN DESC NULLS LAST
+      INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+    IF (ROW_COUNT > 0) THEN SUSPEND;
+
+    RLEVEL = 2;
+    SELECT ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+      FROM CRUISE WHERE CRUISE = :ICRUISE
+      INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+    IF (ROW_COUNT > 0) THEN SUSPEND;
+
+    RLEVEL = 3;
+    SELECT FIRST 1 ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+      FROM CARRIER_TYPE_CRUISE
+      WHERE CARRIER = :CARRIER AND (VID = :VID OR VID IS NULL)
+        AND (DAT_BEGIN IS NULL OR DAT_BEGIN <= :IDAT) AND (DAT_END IS NULL OR DAT_END >= :IDAT)
+      ORDER BY IIF(VID IS NULL, 1, 0), DAT_BEGIN DESC NULLS LAST
+      INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+    IF (ROW_COUNT > 0) THEN SUSPEND;
+
+    RLEVEL = 4;
+    SELECT ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+      FROM CARRIER WHERE CARRIER = :CARRIER
+      INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+    IF (ROW_COUNT > 0) THEN SUSPEND;
+
+    RLEVEL = 5;
+    SELECT FIRST 1 ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+      FROM ROUTE_PROC
+      WHERE ROUTE = :ROUTE
+        AND (DAT_BEGIN IS NULL OR DAT_BEGIN <= :IDAT) AND (DAT_END IS NULL OR DAT_END >= :IDAT)
+      ORDER BY DAT_BEGIN DESC NULLS LAST
+      INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+    IF (ROW_COUNT > 0) THEN SUSPEND;
+
+    RLEVEL = 6;
+    SELECT ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+      FROM ROUTE WHERE ROUTE = :ROUTE
+      INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+    IF (ROW_COUNT > 0) THEN SUSPEND;
+  END
+
+  RLEVEL = 7;
+  SELECT FIRST 1 ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+    FROM TYPE_CRUISE
+    WHERE STATION = :IST AND (SHORT = :VID OR SHORT IS NULL)
+      AND (DAT_BEGIN IS NULL OR DAT_BEGIN <= :IDAT) AND (DAT_END IS NULL OR DAT_END >= :IDAT)
+    ORDER BY IIF(SHORT IS NULL, 1, 0), DAT_BEGIN DESC NULLS LAST
+    INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+  IF (ROW_COUNT > 0) THEN SUSPEND;
+
+  RLEVEL = 8;
+  SELECT ST_TAKE, ST_TAKE_FIX, KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, RET_PRICE
+    FROM STATION WHERE STATION = :IST
+    INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+  IF (ROW_COUNT > 0) THEN SUSPEND;
+
+  RLEVEL = 9;
+  SELECT FIRST 1 IIF(:VID = 'ВНР', ST_TAKE, COALESCE(ST_TAKE_M, ST_TAKE)), ST_TAKE_FIX,
+                 KOMISSION, KOMISSION_FIX, BAGGAGE, BAGGAGE_FIX, NULL
+    FROM SETTING ORDER BY SETTING
+    INTO RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE;
+  IF (ROW_COUNT > 0) THEN SUSPEND;
+END^
+
+/* The fee set in force: each amount from the first level that sets it. */
+CREATE OR ALTER PROCEDURE FEE_SET (ICRUISE INTEGER, IVID VARCHAR(3), IST INTEGER, IDAT DATE)
+RETURNS (
+  RST_TAKE NUMERIC(15,2), RST_TAKE_FIX VARCHAR(1),
+  RKOMISSION NUMERIC(15,2), RKOMISSION_FIX VARCHAR(1),
+  RBAGGAGE NUMERIC(15,2), RBAGGAGE_FIX VARCHAR(1),
+  RRET_PRICE NUMERIC(15,2))
+AS
+DECLARE ST DOUBLE PRECISION;
+DECLARE ST_FIX VARCHAR(1);
+DECLARE KOM DOUBLE PRECISION;
+DECLARE KOM_FIX VARCHAR(1);
+DECLARE BAG DOUBLE PRECISION;
+DECLARE BAG_FIX VARCHAR(1);
+DECLARE RET DOUBLE PRECISION;
+BEGIN
+  FOR SELECT RST_TAKE, RST_TAKE_FIX, RKOMISSION, RKOMISSION_FIX, RBAGGAGE, RBAGGAGE_FIX, RRET_PRICE
+        FROM FEE_LEVELS(:ICRUISE, :IVID, :IST, :IDAT)
+        INTO ST, ST_FIX, KOM, KOM_FIX, BAG, BAG_FIX, RET
+  DO
+  BEGIN
+    IF (RST_TAKE IS NULL AND ST IS NOT NULL) THEN
+    BEGIN
+      RST_TAKE = ST;
+      RST_TAKE_FIX = ST_FIX;
+    END
+    IF (RKOMISSION IS NULL AND KOM IS NOT NULL) THEN
+    BEGIN
+      RKOMISSION = KOM;
+      RKOMISSION_FIX = KOM_FIX;
+    END
+    IF (RBAGGAGE IS NULL AND BAG IS NOT NULL) THEN
+    BEGIN
+      RBAGGAGE = BAG;
+      RBAGGAGE_FIX = BAG_FIX;
+    END
+    IF (RRET_PRICE IS NULL AND RET IS NOT NULL) THEN
+      RRET_PRICE = RET;
+    IF (RST_TAKE IS NOT NULL AND RKOMISSION IS NOT NULL AND RBAGGAGE IS NOT NULL
+        AND RRET_PRICE IS NOT NULL) THEN
+      LEAVE;
+  END
+  RST_TAKE = COALESCE(RST_TAKE, 0);
+  RKOMISSION = COALESCE(RKOMISSION, 0);
+  RBAGGAGE = COALESCE(RBAGGAGE, 0);
+  RRET_PRICE = COALESCE(RRET_PRICE, 0);
+  RST_TAKE_FIX = IIF(RST_TAKE_FIX = 'T', 'T', 'F');
+  RKOMISSION_FIX = IIF(RKOMISSION_FIX = 'T', 'T', 'F');
+  RBAGGAGE_FIX = IIF(RBAGGAGE_FIX = 'T', 'T', 'F');
+END^
+
+CREATE OR ALTER PROCEDURE TAKE_PROC (IVID VARCHAR(3), IST INTEGER)
+RETURNS (
+  RST_TAKE NUMERIC(15,2), RKOMISSION NUMERIC(15,2), RBAGGAGE NUMERIC(15,2), RRET_PRICE NUMERIC(15,2),
+  RST_TAKE_FIX VARCHAR(1), RKOMISSION_FIX VARCHAR(1), RBAGGAGE_FIX VARCHAR(1))
+AS
+BEGIN
+  EXECUTE PROCEDURE FEE_SET(NULL, :IVID, :IST, CURRENT_DATE)
+    RETURNING_VALUES :RST_TAKE, :RST_TAKE_FIX, :RKOMISSION, :RKOMISSION_FIX, :RBAGGAGE, :RBAGGAGE_FIX,
+                     :RRET_PRICE;
+  SUSPEND;
+END^
+
+CREATE OR ALTER PROCEDURE TAKE_PROC_CRUISE_DAT (ICRUISE INTEGER, IST INTEGER, IDAT DATE)
+RETURNS (
+  RST_TAKE NUMERIC(15,2), RST_TAKE_FIX VARCHAR(1), RKOMISSION NUMERIC(15,2), RKOMISSION_FIX VARCHAR(1),
+  RBAGGAGE NUMERIC(15,2), RBAGGAGE_FIX VARCHAR(1), RRET_PRICE NUMERIC(15,2))
+AS
+BEGIN
+  EXECUTE PROCEDURE FEE_SET(:ICRUISE, NULL, :IST, :IDAT)
+    RETURNING_VALUES :RST_TAKE, :RST_TAKE_FIX, :RKOMISSION, :RKOMISSION_FIX, :RBAGGAGE, :RBAGGAGE_FIX,
+                     :RRET_PRICE;
+  SUSPEND;
+END^
+
+/* Fixed fare of the trip from station IFROM_ST to station ITO_ST valid on
+   IDAT; 0 when there is none. */
+CREATE OR ALTER PROCEDURE RET_TARIF (IDAT DATE, ICRUISE INTEGER, IFROM_ST INTEGER, ITO_ST INTEGER)
+RETURNS (RTARIF NUMERIC(15,2), RCRUISE_TARIF INTEGER)
+AS
+BEGIN
+  RTARIF = 0;
+  RCRUISE_TARIF = 0;
+  SELECT FIRST 1 TARIF, CRUISE_TARIF FROM CRUISE_TARIF
+    WHERE CRUISE = :ICRUISE AND ST_IN = :IFROM_ST AND ST_OUT = :ITO_ST
+      AND (DAT IS NULL OR DAT <= :IDAT)
+    ORDER BY DAT DESC NULLS LAST, CRUISE_TARIF DESC
+    INTO RTARIF, RCRUISE_TARIF;
+  RTARIF = COALESCE(RTARIF, 0);
+  SUSPEND;
+END^
+
+/* Fare per kilometre of the trip valid on IDAT; 0 when there is none. */
+CREATE OR ALTER PROCEDURE RET_TARIF_LEN (ICRUISE INTEGER, IDAT DATE)
+RETURNS (RTARIF NUMERIC(15,2))
+AS
+BEGIN
+  RTARIF = 0;
+  SELECT FIRST 1 TARIF FROM CRUISE_TARIF_LEN
+    WHERE CRUISE = :ICRUISE AND (DAT IS NULL OR DAT <= :IDAT)
+    ORDER BY DAT DESC NULLS LAST, CRUISE_TARIF_LEN DESC
+    INTO RTARIF;
+  RTARIF = COALESCE(RTARIF, 0);
+  SUSPEND;
+END^
+
+/* The distance a per-kilometre fare of the trip is charged on, for a
+   travelled distance IDISTANCE (km) on IDAT. */
+CREATE OR ALTER PROCEDURE TAKE_DISTANCE (IDISTANCE NUMERIC(15,2), ICRUISE INTEGER, IDAT DATE)
+RETURNS (RDISTANCE NUMERIC(15,2))
+AS
+DECLARE KIND SMALLINT;
+BEGIN
+  KIND = (SELECT CALC_TARIF FROM CRUISE_WORK WHERE CRUISE = :ICRUISE AND DAT = :IDAT);
+  IF (KIND IS NULL) THEN
+    KIND = (SELECT CALC_TARIF FROM CRUISE WHERE CRUISE = :ICRUISE);
+  RDISTANCE = COALESCE(IDISTANCE, 0);
+  IF (KIND = 1) THEN
+    RDISTANCE = IIF(RDISTANCE <= 0, 0, CEILING(RDISTANCE / 10) * 10 - 5);
+  SUSPEND;
+END^
+
+/* Fare of the trip by distance from station IFROM_ST to station ITO_ST on
+   IDAT (note the order of the stations). RLEN: the stretch travelled, km. */
+CREATE OR ALTER PROCEDURE RET_TARIF_DISTANCE (IDAT DATE, ICRUISE INTEGER, ITO_ST INTEGER, IFROM_ST INTEGER)
+RETURNS (RTARIF NUMERIC(15,2), RLEN NUMERIC(15,2))
+AS
+DECLARE LEGS INTEGER = 0;
+DECLARE PARENT INTEGER;
+DECLARE ST INTEGER;
+DECLARE CHARGED NUMERIC(15,2);
+DECLARE PER_KM NUMERIC(15,2);
+BEGIN
+  RTARIF = 0;
+  RLEN = 0;
+  FOR SELECT RPARENT, RST FROM FULL_CRUISE_BETWEEN_ST(:IFROM_ST, :ITO_ST, :ICRUISE) INTO PARENT, ST DO
+  BEGIN
+    LEGS = LEGS + 1;
+    RLEN = RLEN + LEG_LENGTH(PARENT, ST);
+  END
+  IF (LEGS > 0) THEN
+  BEGIN
+    IF (IDAT >= DATE '2022-04-11' AND RLEN <= 10) THEN
+      RTARIF = 20;
+    ELSE
+    BEGIN
+      SELECT RDISTANCE FROM TAKE_DISTANCE(:RLEN, :ICRUISE, :IDAT) INTO CHARGED;
+      SELECT RTARIF FROM RET_TARIF_LEN(:ICRUISE, :IDAT) INTO PER_KM;
+      RTARIF = ROUND(CHARGED * PER_KM, 2);
+    END
+  END
+  SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;

@@ -1,0 +1,192 @@
+/* Stops of a trip: times, fixed fares and distances along the stop chain,
+   per-stop seat reservations.
+
+   Stops are ordered by ORD. A leg is a stop and the station before it
+   (PARENT); its length is the DISTANCE row of the two stations, stored in
+   either order (0 when there is none). Station 0 as the start of a stretch
+   means the trip's first stop, as its end the last stop.
+
+   Per-stop reservations (STAY_TIME.IN_BRON .. OUT_BRON) hold seats for the
+   passengers who board at that stop. A missing IN_BRON is seat 1, a missing
+   OUT_BRON the trip's last seat (the seats of its bus model, else
+   CRUISE.SEAT), or IN_BRON alone when that is unknown too. A passenger
+   travelling to the stop of order k may not take the seats held at the
+   stops before k (CRUISE_TIME_BRON_SEAT (trip, k - 1)); the seats held from
+   k on are free up to k and are offered first
+   (CRUISE_TIME_BRON_SEAT_AFTER (trip, k)). */
+
+SET TERM ^ ;
+
+/* Length of the leg between two stations, in either order. */
+CREATE OR ALTER FUNCTION LEG_LENGTH (IST1 INTEGER, IST2 INTEGER)
+RETURNS NUMERIC(9,2)
+AS
+BEGIN
+  RETURN COALESCE((SELECT FIRST 1 LEN FROM DISTANCE
+                   WHERE (ST1 = :IST1 AND ST2 = :IST2) OR (ST1 = :IST2 AND ST2 = :IST1)), 0);
+END^
+
+/* The stops of a trip in order, with the fixed fare from station IST to each
+   stop valid on IDAT (the CRUISE_TARIF row of the pair with the latest DAT
+   not after IDAT; a row without DAT counts as the oldest). Stops without a
+   fare from IST (IST itself, the stops before it) have RTARIF 0 and
+   RCRUISE_TARIF 0. */
+CREATE OR ALTER PROCEDURE CRUISE_TIME (ICRUISE INTEGER, IDAT DATE, IST INTEGER)
+RETURNS (
+  RSTAY_TIME INTEGER, RSTAY INTEGER, RST INTEGER, RNAME VARCHAR(100), RORD INTEGER,
+  RPARENT INTEGER, RCHILDREN INTEGER, RIN_TIME TIME, RPARKING_TIME TIME, ROUT_TIME TIME,
+  RNEXT_DAY SMALLINT, RIN_BRON INTEGER, ROUT_BRON INTEGER, RTARIF NUMERIC(15,2), RCRUISE_TARIF INTEGER)
+AS
+BEGIN
+  FOR SELECT T.STAY_TIME, S.STAY, S.STATION, N.NAME, S.ORD, S.PARENT, S.CHILDREN,
+             T.IN_TIME, T.PARKING_TIME, T.OUT_TIME, T.NEXT_DAY, T.IN_BRON, T.OUT_BRON
+        FROM STAY S
+        LEFT JOIN STAY_TIME T ON T.STAY = S.STAY
+        LEFT JOIN STATION N ON N.STATION = S.STATION
+        WHERE S.CRUISE = :ICRUISE
+        ORDER BY S.ORD
+        INTO RSTAY_TIME, RSTAY, RST, RNAME, RORD, RPARENT, RCHILDREN,
+             RIN_TIME, RPARKING_TIME, ROUT_TIME, RNEXT_DAY, RIN_BRON, ROUT_BRON
+  DO
+  BEGIN
+    RTARIF = 0;
+    RCRUISE_TARIF = 0;
+    SELECT FIRST 1 TARIF, CRUISE_TARIF FROM CRUISE_TARIF
+      WHERE CRUISE = :ICRUISE AND ST_IN = :IST AND ST_OUT = :RST
+        AND (DAT IS NULL OR DAT <= :IDAT)
+      ORDER BY DAT DESC NULLS LAST, CRUISE_TARIF DESC
+      INTO RTARIF, RCRUISE_TARIF;
+    RTARIF = COALESCE(RTARIF, 0);
+    SUSPEND;
+  END
+END^
+
+/* CRUISE_TIME with distances: RLEN the leg into the stop, RDISTANCE the
+   distance from station IST to the stop (0 for IST and the stops before
+   it), RDISTANCE_FULL the distance from the trip's first stop. */
+CREATE OR ALTER PROCEDURE CRUISE_TIME_DISTANCE (ICRUISE INTEGER, IDAT DATE, IST INTEGER)
+RETURNS (
+  RSTAY_TIME INTEGER, RSTAY INTEGER, RST INTEGER, RNAME VARCHAR(100), RORD INTEGER,
+  RPARENT INTEGER, RCHILDREN INTEGER, RIN_TIME TIME, RPARKING_TIME TIME, ROUT_TIME TIME,
+  RNEXT_DAY SMALLINT, RIN_BRON INTEGER, ROUT_BRON INTEGER, RTARIF NUMERIC(15,2), RCRUISE_TARIF INTEGER,
+  RLEN NUMERIC(9,2), RDISTANCE NUMERIC(9,2), RDISTANCE_FULL NUMERIC(9,2))
+AS
+DECLARE PASSED SMALLINT = 0;
+BEGIN
+  RDISTANCE = 0;
+  RDISTANCE_FULL = 0;
+  FOR SELECT RSTAY_TIME, RSTAY, RST, RNAME, RORD, RPARENT, RCHILDREN, RIN_TIME, RPARKING_TIME,
+             ROUT_TIME, RNEXT_DAY, RIN_BRON, ROUT_BRON, RTARIF, RCRUISE_TARIF
+        FROM CRUISE_TIME(:ICRUISE, :IDAT, :IST)
+        INTO RSTAY_TIME, RSTAY, RST, RNAME, RORD, RPARENT, RCHILDREN, RIN_TIME, RPARKING_TIME,
+             ROUT_TIME, RNEXT_DAY, RIN_BRON, ROUT_BRON, RTARIF, RCRUISE_TARIF
+  DO
+  BEGIN
+    RLEN = IIF(COALESCE(RPARENT, 0) = 0, 0, LEG_LENGTH(RPARENT, RST));
+    RDISTANCE_FULL = RDISTANCE_FULL + RLEN;
+    IF (PASSED = 1) THEN
+      RDISTANCE = RDISTANCE + RLEN;
+    IF (RST = IST) THEN
+      PASSED = 1;
+    SUSPEND;
+  END
+END^
+
+/* The stops of a trip that hold seats for the passengers boarding there. */
+CREATE OR ALTER PROCEDURE CRUISE_TIME_BRON (ICRUISE INTEGER)
+RETURNS (RIN_BRON INTEGER, ROUT_BRON INTEGER, RORD INTEGER, RST INTEGER, RSTAY INTEGER)
+AS
+BEGIN
+  FOR SELECT T.IN_BRON, T.OUT_BRON, S.ORD, S.STATION, S.STAY
+        FROM STAY S
+        JOIN STAY_TIME T ON T.STAY = S.STAY
+        WHERE S.CRUISE = :ICRUISE AND (T.IN_BRON IS NOT NULL OR T.OUT_BRON IS NOT NULL)
+        ORDER BY S.ORD
+        INTO RIN_BRON, ROUT_BRON, RORD, RST, RSTAY
+  DO
+    SUSPEND;
+END^
+
+/* Every seat held at the stops whose order lies in IFROM_ORD .. ITO_ORD, each
+   once, in ascending order. */
+CREATE OR ALTER PROCEDURE CRUISE_BRON_SEATS (ICRUISE INTEGER, IFROM_ORD INTEGER, ITO_ORD INTEGER)
+RETURNS (RSEAT INTEGER)
+AS
+DECLARE LAST_SEAT INTEGER;
+DECLARE A INTEGER;
+DECLARE B INTEGER;
+DECLARE MAX_SEAT INTEGER = 0;
+BEGIN
+  SELECT COALESCE(M.SEAT, C.SEAT) FROM CRUISE C LEFT JOIN MARK_BUS M ON M.MARK_BUS = C.MARK_BUS
+    WHERE C.CRUISE = :ICRUISE
+    INTO LAST_SEAT;
+  /* The union of the ranges, walked seat by seat: the ranges are few and
+     short, a seat is reported once however many ranges hold it. */
+  FOR SELECT COALESCE(RIN_BRON, 1), COALESCE(ROUT_BRON, :LAST_SEAT, RIN_BRON)
+        FROM CRUISE_TIME_BRON(:ICRUISE)
+        WHERE RORD BETWEEN :IFROM_ORD AND :ITO_ORD
+        ORDER BY 1
+        INTO A, B
+  DO
+  BEGIN
+    IF (A <= MAX_SEAT) THEN A = MAX_SEAT + 1;
+    IF (B > 999) THEN B = 999;
+    WHILE (A <= B) DO
+    BEGIN
+      RSEAT = A;
+      SUSPEND;
+      A = A + 1;
+    END
+    IF (B > MAX_SEAT) THEN MAX_SEAT = B;
+  END
+END^
+
+/* Seats held at the stops up to and including the stop of order IORD. */
+CREATE OR ALTER PROCEDURE CRUISE_TIME_BRON_SEAT (ICRUISE INTEGER, IORD INTEGER)
+RETURNS (RSEAT INTEGER)
+AS
+BEGIN
+  FOR SELECT RSEAT FROM CRUISE_BRON_SEATS(:ICRUISE, -2147483647, :IORD) INTO RSEAT DO
+    SUSPEND;
+END^
+
+/* Seats held at the stop of order IORD and the stops after it. */
+CREATE OR ALTER PROCEDURE CRUISE_TIME_BRON_SEAT_AFTER (ICRUISE INTEGER, IORD INTEGER)
+RETURNS (RSEAT INTEGER)
+AS
+BEGIN
+  FOR SELECT RSEAT FROM CRUISE_BRON_SEATS(:ICRUISE, :IORD, 2147483647) INTO RSEAT DO
+    SUSPEND;
+END^
+
+/* The legs of a trip from station IFROM_ST to station ITO_ST, in order: the
+   station before each stop (RPARENT) and the stop's station (RST). Nothing
+   when either station is not a stop of the trip or the end does not come
+   after the start. */
+CREATE OR ALTER PROCEDURE FULL_CRUISE_BETWEEN_ST (IFROM_ST INTEGER, ITO_ST INTEGER, ICRUISE INTEGER)
+RETURNS (RPARENT INTEGER, RST INTEGER, RORD INTEGER, RSTAY INTEGER)
+AS
+DECLARE FROM_ORD INTEGER;
+DECLARE TO_ORD INTEGER;
+BEGIN
+  IF (COALESCE(IFROM_ST, 0) = 0) THEN
+    FROM_ORD = (SELECT MIN(ORD) FROM STAY WHERE CRUISE = :ICRUISE);
+  ELSE
+    FROM_ORD = (SELECT FIRST 1 ORD FROM STAY WHERE CRUISE = :ICRUISE AND STATION = :IFROM_ST ORDER BY ORD);
+  IF (COALESCE(ITO_ST, 0) = 0) THEN
+    TO_ORD = (SELECT MAX(ORD) FROM STAY WHERE CRUISE = :ICRUISE);
+  ELSE
+    TO_ORD = (SELECT FIRST 1 ORD FROM STAY WHERE CRUISE = :ICRUISE AND STATION = :ITO_ST ORDER BY ORD);
+  IF (FROM_ORD IS NULL OR TO_ORD IS NULL OR TO_ORD <= FROM_ORD) THEN EXIT;
+
+  FOR SELECT PARENT, STATION, ORD, STAY FROM STAY
+        WHERE CRUISE = :ICRUISE AND ORD > :FROM_ORD AND ORD <= :TO_ORD
+        ORDER BY ORD
+        INTO RPARENT, RST, RORD, RSTAY
+  DO
+    SUSPEND;
+END^
+
+SET TERM ; ^
+
+COMMIT;
