@@ -1,0 +1,65 @@
+#include "util/utils.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+QString WeekdayNames(const QString& text)
+{
+    static const char16_t* const kNames[] = {u"Пн", u"Вт", u"Ср", u"Чт", u"Пт", u"Сб", u"Вс"};
+    QString result = text;
+    for (int day = 1; day <= 7; ++day)
+        result.replace(QChar(u'0' + day), QString::fromUtf16(kNames[day - 1]));
+    return result;
+}
+
+QString ReplaceAll(const QString& text, const QString& find, const QString& replacement)
+{
+    if (find.isEmpty())
+        return text;
+    QString result = text;
+    return result.replace(find, replacement, Qt::CaseSensitive);
+}
+
+QString CapitalizeFirst(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    // One code point, which may be a surrogate pair.
+    const qsizetype first = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    return QLocale().toUpper(text.left(first)) + text.mid(first);
+}
+
+double Round2(double x)
+{
+    if (!std::isfinite(x))
+        return x;
+    // The hundredfold value with 15 significant digits, as a decimal writer
+    // would see it; then a plain half-away-from-zero rounding.
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.15g", x * 100.0);
+    const double hundredths = std::round(std::strtod(digits, nullptr));
+    return hundredths / 100.0;
+}
+
+double TrimCents(double x)
+{
+    const double scaled = x * 10000.0;
+    if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.0e18)
+        return x;
+    const auto n = static_cast<long long>(std::nearbyint(scaled));
+    const QString pair = QString::number(n).rightJustified(10, u' ').right(2);
+    if (pair.at(0) == u'0')
+        return x;
+    bool ok = false;
+    const int value = pair.trimmed().toInt(&ok);
+    return ok && value < 57 ? x - 0.01 : x;
+}
+
+bool IsInList(std::span<const int> list, int key)
+{
+    return std::find(list.begin(), list.end(), key) != list.end();
+}
