@@ -1,0 +1,364 @@
+// Deleting trip sheets, trips and stations with everything that hangs on
+// them. The database keeps no foreign keys: the order here is the order in
+// which the dependent rows go.
+#include "app/dmst.h"
+
+#include "db/sql.h"
+#include "ui/common/messages.h"
+
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcDelete, "dispatcher.delete")
+
+namespace {
+
+const QString kSheetTrigger = QStringLiteral("CRUISE_WORK_DEL");
+
+QString num(qint64 v) { return QString::number(v); }
+
+bool isIdentifier(const QString& name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
+    return re.match(name).hasMatch();
+}
+
+// Keys in the first column of a statement's rows.
+bool keys(const QSqlDatabase& db, const QString& sql, std::vector<int>* out, QSqlError* err,
+          const QVariantList& binds = {})
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        *err = q.lastError();
+        qCWarning(lcDelete).noquote() << "statement failed:" << err->text() << "\n" << sql;
+        return false;
+    }
+    while (q.next())
+        out->push_back(q.value(0).toInt());
+    return true;
+}
+
+// The same statement for many keys, prepared once: "... = ?" bound per key.
+class Repeated {
+public:
+    Repeated(const QSqlDatabase& db, QString sql) : q_(db), sql_(std::move(sql)) {}
+    bool run(int key, QSqlError* err)
+    {
+        if (!prepared_) {
+            prepared_ = q_.prepare(sql_);
+            if (!prepared_)
+                return fail(err);
+        }
+        q_.bindValue(0, key);
+        return q_.exec() || fail(err);
+    }
+
+private:
+    bool fail(QSqlError* err)
+    {
+        *err = q_.lastError();
+        qCWarning(lcDelete).noquote() << "statement failed:" << err->text() << "\n" << sql_;
+        return false;
+    }
+    QSqlQuery q_;
+    QString sql_;
+    bool prepared_ = false;
+};
+
+// Statements that remove one trip sheet, prepared once for a bulk deletion.
+class SheetEraser {
+public:
+    explicit SheetEraser(const QSqlDatabase& db)
+        : db_(db),
+          retOfItem_(db, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET_DOP = ?")),
+          itemsOfTicket_(db, QStringLiteral("DELETE FROM TICKET_DOP\nWHERE TICKET = ?")),
+          retOfTicket_(db, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET = ?")),
+          errorsOfTicket_(db, QStringLiteral("DELETE FROM REPORT_ER\nWHERE TICKET = ?"))
+    {
+        for (const char* table : {"TICKET", "CRUISE_WORK_BG", "CRUISE_WORK_BOOK", "CRUISE_WORK_DRIVER",
+                                  "CRUISE_WORK_STAY", "CRUISE_WORK_TARIF", "CRUISE_WORK"})
+            bySheet_.emplace_back(db, QStringLiteral("DELETE FROM %1\nWHERE CRUISE_WORK = ?").arg(QLatin1String(table)));
+    }
+
+    bool erase(int sheet, QSqlError* err)
+    {
+        // 1. Returns and extra items of the sheet's tickets.
+        std::vector<int> tickets;
+        if (!keys(db_, QStringLiteral("SELECT TICKET FROM TICKET\nWHERE CRUISE_WORK = %1").arg(sheet), &tickets, err))
+            return false;
+        std::vector<int> items;
+        if (!tickets.empty()
+            && !keys(db_,
+                     QStringLiteral("SELECT TICKET_DOP.TICKET_DOP FROM TICKET_DOP,TICKET\n"
+                                    "WHERE (TICKET.CRUISE_WORK = %1) AND (TICKET_DOP.TICKET = TICKET.TICKET)")
+                         .arg(sheet),
+                     &items, err))
+            return false;
+        for (int item : items)
+            if (!retOfItem_.run(item, err))
+                return false;
+        for (int ticket : tickets)
+            if (!itemsOfTicket_.run(ticket, err) || !retOfTicket_.run(ticket, err) || !errorsOfTicket_.run(ticket, err))
+                return false;
+
+        // Items sold on the sheet's extra-baggage sheets, with their returns.
+        std::vector<int> bagSheets;
+        if (!keys(db_, QStringLiteral("SELECT CRUISE_WORK_BG FROM CRUISE_WORK_BG\nWHERE CRUISE_WORK = %1").arg(sheet),
+                  &bagSheets, err))
+            return false;
+        for (int bag : bagSheets) {
+            std::vector<int> bagItems;
+            if (!keys(db_, QStringLiteral("SELECT TICKET_DOP FROM TICKET_DOP\nWHERE CRUISE_WORK_BG = %1").arg(bag),
+                      &bagItems, err))
+                return false;
+            for (int item : bagItems)
+                if (!retOfItem_.run(item, err))
+                    return false;
+            if (!bagItems.empty()
+                && !execOn(db_, QStringLiteral("DELETE FROM TICKET_DOP\nWHERE CRUISE_WORK_BG = %1").arg(bag), {}, err))
+                return false;
+        }
+
+        // Passenger moves into and out of the sheet: a ticket moved away keeps
+        // no link to a sheet that no longer exists.
+        if (!execOn(db_, QStringLiteral("DELETE FROM TRANSPLAN\nWHERE (CRUISE_WORK = %1) OR (L_CRUISE_WORK = %1)")
+                             .arg(sheet),
+                    {}, err)
+            || !execOn(db_, QStringLiteral("UPDATE TICKET\nSET L_CRUISE_WORK = 0\nWHERE L_CRUISE_WORK = %1").arg(sheet),
+                       {}, err))
+            return false;
+
+        // 2. The sheet's own rows, the sheet last.
+        for (Repeated& r : bySheet_)
+            if (!r.run(sheet, err))
+                return false;
+
+        // A cash desk that was selling from the sheet sells from none.
+        return execOn(db_, QStringLiteral("UPDATE CHECKOUT\nSET CRUISE_WORK = 0\nWHERE CRUISE_WORK = %1").arg(sheet),
+                      {}, err);
+    }
+
+private:
+    QSqlDatabase db_;
+    Repeated retOfItem_;
+    Repeated itemsOfTicket_;
+    Repeated retOfTicket_;
+    Repeated errorsOfTicket_;
+    std::vector<Repeated> bySheet_;
+};
+
+bool eraseTrip(const QSqlDatabase& db, int trip, SheetEraser& sheets, QSqlError* err)
+{
+    for (const char* table :
+         {"CRUISE_DOP", "CRUISE_DRIVER", "CRUISE_PROC", "CRUISE_SEAT", "CRUISE_TARIF", "CRUISE_TARIF_LEN", "STAY_TIME",
+          "STAY"}) {
+        if (!execOn(db, QStringLiteral("DELETE FROM %1\nWHERE CRUISE = %2").arg(QLatin1String(table)).arg(trip), {},
+                    err))
+            return false;
+    }
+    std::vector<int> own;
+    if (!keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE CRUISE = %1").arg(trip), &own, err))
+        return false;
+    for (int sheet : own)
+        if (!sheets.erase(sheet, err))
+            return false;
+    return execOn(db, QStringLiteral("DELETE FROM CRUISE\nWHERE CRUISE = %1").arg(trip), {}, err);
+}
+
+} // namespace
+
+bool TDmSt::SetTriggerActive(const QString& name, bool on, QSqlError* error)
+{
+    if (!isIdentifier(name)) {
+        if (error)
+            *error = QSqlError(QStringLiteral("not a trigger name: ") + name, QString(), QSqlError::StatementError);
+        return false;
+    }
+    // DDL commits by itself on the auto-committing read attachment.
+    return execOn(DBTrans(),
+                  QStringLiteral("ALTER TRIGGER ") + name.toUpper() + QLatin1Char(' ')
+                      + (on ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")),
+                  {}, error);
+}
+
+TTriggerOff::TTriggerOff(TDmSt& dm, QString name) : dm_(dm), name_(std::move(name))
+{
+    off_ = dm_.SetTriggerActive(name_, false, &error_);
+}
+
+TTriggerOff::~TTriggerOff()
+{
+    restore();
+}
+
+bool TTriggerOff::restore()
+{
+    if (!off_)
+        return !error_.isValid();
+    QSqlError err;
+    if (!dm_.SetTriggerActive(name_, true, &err)) {
+        qCWarning(lcDelete).noquote() << "trigger" << name_ << "could not be switched on again:" << err.text();
+        error_ = err;
+        return false;
+    }
+    off_ = false;
+    return true;
+}
+
+bool TDmSt::DeleteTripSheet(int sheet, QSqlError* error)
+{
+    QSqlError err;
+    SheetEraser eraser(DbFastTrans());
+    if (eraser.erase(sheet, &err))
+        return true;
+    if (error)
+        *error = err;
+    return false;
+}
+
+bool TDmSt::DeleteTripSheets(const QString& filter, const QVariantList& binds, const Progress& progress)
+{
+    const QString failed = QStringLiteral(" Ошибка при удалении ведомости ");
+    TTriggerOff off(*this, kSheetTrigger);
+    if (!off.ok()) {
+        Messages::Show(failed);
+        return false;
+    }
+    QSqlError err;
+    bool ok = false;
+    {
+        Transaction tx(DbFastTrans());
+        std::vector<int> sheets;
+        ok = tx.active()
+             && keys(DbFastTrans(), QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\n") + filter, &sheets, &err,
+                     binds);
+        if (ok) {
+            SheetEraser eraser(DbFastTrans());
+            const QString total = num(qint64(sheets.size()));
+            for (size_t i = 0; ok && i < sheets.size(); ++i) {
+                if (progress)
+                    progress(QStringLiteral("Удаление Ведомость %1 Удалено %2 / %3").arg(sheets[i]).arg(i).arg(total));
+                ok = eraser.erase(sheets[i], &err);
+            }
+        }
+        ok = ok && tx.commit();
+    }
+    // The guard of other workstations' deletions is back before anyone reads
+    // a message.
+    off.restore();
+    Messages::Show(ok ? QStringLiteral("Информация удалена ") : failed);
+    return ok;
+}
+
+bool TDmSt::DeleteTrip(int trip, QSqlError* error)
+{
+    QSqlError err;
+    SheetEraser eraser(DbFastTrans());
+    if (eraseTrip(DbFastTrans(), trip, eraser, &err))
+        return true;
+    if (error)
+        *error = err;
+    return false;
+}
+
+bool TDmSt::DeleteTrips(const QString& filter, const QVariantList& binds, const Progress& progress)
+{
+    const QString failed = QStringLiteral("Ошибка при удалении рейсов ");
+    TTriggerOff off(*this, kSheetTrigger);
+    if (!off.ok()) {
+        Messages::Show(failed);
+        return false;
+    }
+    QSqlError err;
+    bool ok = false;
+    {
+        Transaction tx(DbFastTrans());
+        struct Trip {
+            int key;
+            QString number;
+        };
+        std::vector<Trip> trips;
+        ok = tx.active();
+        if (ok) {
+            QSqlQuery q(DbFastTrans());
+            ok = q.prepare(QStringLiteral("SELECT CRUISE,NOMER,CUR_DAT FROM CRUISE\n") + filter);
+            for (const QVariant& v : binds)
+                q.addBindValue(v);
+            ok = ok && q.exec();
+            if (!ok)
+                qCWarning(lcDelete).noquote() << "trip list failed:" << q.lastError().text();
+            while (ok && q.next())
+                trips.push_back({q.value(0).toInt(), q.value(1).toString()});
+        }
+        if (ok) {
+            SheetEraser eraser(DbFastTrans());
+            const QString total = num(qint64(trips.size()));
+            for (size_t i = 0; ok && i < trips.size(); ++i) {
+                if (progress)
+                    progress(QStringLiteral("Удаление Рейс %1 Удалено %2 / %3").arg(trips[i].number).arg(i).arg(total));
+                ok = eraseTrip(DbFastTrans(), trips[i].key, eraser, &err);
+            }
+        }
+        ok = ok && tx.commit();
+    }
+    off.restore();
+    Messages::Show(ok ? QStringLiteral("Информация удалена ") : failed);
+    return ok;
+}
+
+bool TDmSt::DeleteStation(int station)
+{
+    const QSqlDatabase db = DbFastTrans();
+    QSqlError err;
+    bool ok = false;
+    {
+        Transaction tx(db);
+        Repeated times(db, QStringLiteral("DELETE FROM STAY_TIME\nWHERE (STAY = ?)"));
+        QSqlQuery fareQ(db);
+        // Fares and times of the stops of one statement's rows.
+        const auto clearStops = [&](const QString& select) {
+            std::vector<int> stops;
+            if (!keys(db, select, &stops, &err))
+                return false;
+            if (!stops.empty() && !fareQ.prepare(QStringLiteral("DELETE FROM CRUISE_TARIF\n"
+                                                                 "WHERE (STAY_IN = ?) OR (STAY_OUT = ?)"))) {
+                err = fareQ.lastError();
+                return false;
+            }
+            for (int stop : stops) {
+                fareQ.bindValue(0, stop);
+                fareQ.bindValue(1, stop);
+                if (!fareQ.exec()) {
+                    err = fareQ.lastError();
+                    return false;
+                }
+                if (!times.run(stop, &err))
+                    return false;
+            }
+            return true;
+        };
+        ok = tx.active()
+             && execOn(db, QStringLiteral("DELETE FROM DISTANCE\nWHERE (ST1 = %1) OR (ST2 = %1)").arg(station), {}, &err)
+             && clearStops(QStringLiteral("SELECT STAY FROM STAY\nWHERE STATION = %1").arg(station))
+             && execOn(db, QStringLiteral("DELETE FROM STAY\nWHERE STATION = %1").arg(station), {}, &err)
+             && clearStops(QStringLiteral("SELECT STAY FROM STAY\nWHERE PARENT = %1").arg(station))
+             && clearStops(QStringLiteral("SELECT STAY FROM STAY\nWHERE CHILDREN = %1").arg(station))
+             && execOn(db, QStringLiteral("DELETE FROM STAY\nWHERE CHILDREN = %1").arg(station), {}, &err)
+             && execOn(db, QStringLiteral("DELETE FROM STATION\nWHERE STATION = %1").arg(station), {}, &err)
+             && tx.commit();
+        if (!ok && err.isValid())
+            qCWarning(lcDelete).noquote() << "station" << station << "not deleted:" << err.text();
+    }
+    if (!ok)
+        Messages::Show(QStringLiteral(" Ошибка при удалении "));
+    return ok;
+}

@@ -1,0 +1,366 @@
+// Trip sheets: lazy creation with the standing reservations, the seat counts
+// and the sales counters of a sheet.
+#include "app/dmst.h"
+
+#include "db/sql.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <vector>
+
+namespace {
+
+QString num(qint64 v) { return QString::number(v); }
+
+// Reservations made together with a new sheet are booked to this staff code.
+constexpr int kSheetCreationDisp = 17;
+
+// Reservation kinds (TICKET.PREV_TICKET) of standing reservations.
+constexpr int kStandingReservation = 5;
+constexpr int kReturnReservation = 7;
+
+// Tickets created before this date were priced in the old currency unit and
+// count twice where the settings' VAL_KOD is 2.
+const QDate kCurrencyChange(2015, 9, 1);
+
+QString soldConditions(int sheet, bool receiptsOnly)
+{
+    QString sql = QStringLiteral("WHERE (CRUISE_WORK = %1)\n"
+                                 " AND ((RET_TICKET = 0) OR (RET_TICKET IS NULL) OR (RET_TICKET_STATUS = 1))\n")
+                      .arg(sheet);
+    if (receiptsOnly)
+        sql += QStringLiteral(" AND (CHECK_INF > 0) AND (CHECK_INF IS NOT NULL)\n");
+    sql += QStringLiteral(" AND (SEAT IS NOT NULL)");
+    return sql;
+}
+
+} // namespace
+
+int TDmSt::tripRunsOn(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error) const
+{
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("EXECUTE PROCEDURE RET_INF_VIEW (:ICRUISE, :ICURDAT)"),
+              {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("ICURDAT"), date)}, error)
+        || !q.next())
+        return 0;
+    return q.value(QStringLiteral("RRET")).toInt();
+}
+
+int TDmSt::TripRunsOn(int trip, const QDate& date) const
+{
+    return tripRunsOn(DbReadTrans(), trip, date, nullptr);
+}
+
+int TDmSt::lastStationOn(const QSqlDatabase& db, int trip, bool* found, QSqlError* error) const
+{
+    QSqlQuery q(db);
+    *found = false;
+    if (!exec(q, QStringLiteral("SELECT STATION FROM STAY\nWHERE (CRUISE = %1) AND (CHILDREN = 0)").arg(trip), {},
+              error))
+        return 0;
+    if (!q.next())
+        return 0;
+    *found = true;
+    return q.value(0).toInt();
+}
+
+bool TDmSt::CreateSheetsForDays(int trip, int days, const QDate& first, QSqlError* error)
+{
+    const QSqlDatabase db = DbFastTrans();
+    QSqlError err;
+    bool cancelled = true;
+    QDate created;
+    {
+        QSqlQuery q(db);
+        if (!exec(q, QStringLiteral("SELECT PERIOD,VID_PERIOD,INDAT,OUTDAT,CUR_DAT FROM CRUISE\nWHERE CRUISE = %1")
+                         .arg(trip),
+                  {}, &err)) {
+            if (error)
+                *error = err;
+            return false;
+        }
+        if (q.next()) {
+            cancelled = q.value(QStringLiteral("VID_PERIOD")).isNull();
+            created = q.value(QStringLiteral("CUR_DAT")).toDate();
+        }
+    }
+
+    for (int i = 0; i < days; ++i) {
+        const QDate date = first.addDays(i);
+        bool runs = !cancelled && (!created.isValid() || created <= date);
+        if (runs) {
+            runs = tripRunsOn(db, trip, date, &err) == 1;
+            if (err.isValid())
+                break;
+        }
+
+        QSqlQuery q(db);
+        if (!exec(q, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE (CRUISE = %1) AND (DAT = ?)").arg(trip),
+                  {date}, &err))
+            break;
+        const int sheet = q.next() ? q.value(0).toInt() : 0;
+        q.clear();
+
+        if (sheet != 0 && !runs) {
+            // A sheet with tickets of any kind stays, whatever the timetable says now.
+            if (!exec(q, QStringLiteral("SELECT COUNT(*) FROM TICKET\nWHERE (CRUISE_WORK = %1)").arg(sheet), {}, &err)
+                || !q.next())
+                break;
+            const int tickets = q.value(0).toInt();
+            q.clear();
+            if (tickets == 0
+                && !exec(q, QStringLiteral("DELETE FROM CRUISE_WORK\nWHERE CRUISE_WORK = %1").arg(sheet), {}, &err))
+                break;
+        } else if (sheet == 0 && runs) {
+            CreateTripSheet(trip, date, &err);
+            if (err.isValid())
+                break;
+        }
+    }
+    if (err.isValid()) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    return true;
+}
+
+int TDmSt::CreateTripSheet(int trip, const QDate& date, QSqlError* error)
+{
+    QSqlError err;
+    const int sheet = createTripSheet(trip, date, &err);
+    if (err.isValid()) {
+        if (error)
+            *error = err;
+        return 0;
+    }
+    return sheet;
+}
+
+int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
+{
+    const QSqlDatabase db = DbFastTrans();
+    QSqlQuery q(db);
+
+    // 1. The trip's defaults.
+    if (!exec(q, QStringLiteral("SELECT MARK_BUS,CARRIER,TRANSIT,IN_BRON,OUT_BRON,KOD_BRON,REVERSE FROM CRUISE\n"
+                                "WHERE CRUISE = %1")
+                     .arg(trip),
+              {}, err))
+        return 0;
+    if (!q.next())
+        return 0;
+    const QVariant model = q.value(QStringLiteral("MARK_BUS"));
+    const QVariant carrier = q.value(QStringLiteral("CARRIER"));
+    const bool transit = q.value(QStringLiteral("TRANSIT")).toString() == QLatin1String("T");
+    const int inBron = q.value(QStringLiteral("IN_BRON")).toInt();
+    const int outBron = q.value(QStringLiteral("OUT_BRON")).toInt();
+    const int kodBron = q.value(QStringLiteral("KOD_BRON")).toInt();
+    const QString reverse = q.value(QStringLiteral("REVERSE")).toString().trimmed();
+    q.clear();
+
+    // 2. A trip that ends here gets a sheet only when it is sold for the return.
+    if (reverse.isEmpty() || reverse == QLatin1String("F")) {
+        bool found = false;
+        const int last = lastStationOn(db, trip, &found, err);
+        if (err->isValid())
+            return 0;
+        if (found && last == settings_.integer(QStringLiteral("STATION")))
+            return 0;
+    }
+
+    // 3. Seats of the trip's bus model; none for a transit trip.
+    int seats = 0;
+    if (!transit) {
+        if (!exec(q, QStringLiteral("SELECT SEAT FROM MARK_BUS\nWHERE MARK_BUS = %1").arg(model.toInt()), {}, err))
+            return 0;
+        if (q.next())
+            seats = q.value(0).toInt();
+        q.clear();
+    }
+
+    // 4.
+    if (!exec(q, QStringLiteral("EXECUTE PROCEDURE INS_CRUISE_WORK (:ICRUISE, :IDAT, :IMARK_BUS, :ISEAT, :ICARRIER)"),
+              {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("IDAT"), date),
+               Bind(QStringLiteral("IMARK_BUS"), model), Bind(QStringLiteral("ISEAT"), seats),
+               Bind(QStringLiteral("ICARRIER"), carrier)},
+              err))
+        return 0;
+    if (!q.next()) {
+        *err = QSqlError(QStringLiteral("INS_CRUISE_WORK returned no sheet"), QString(),
+                         QSqlError::TransactionError);
+        return 0;
+    }
+    const int sheet = q.value(QStringLiteral("RCRUISE_WORK")).toInt();
+    q.clear();
+
+    // 5. The trip's own standing reservation.
+    if (inBron >= 1 && outBron >= 1 && kodBron >= 1
+        && !ReserveSeats(trip, sheet, QString(), kodBron, inBron, outBron, kStandingReservation, err))
+        return 0;
+
+    // 6. Further standing reservations of the trip.
+    struct Standing {
+        int first, last, code;
+        QString note;
+        bool reverse;
+    };
+    std::vector<Standing> standing;
+    if (!exec(q, QStringLiteral("SELECT IN_BRON,OUT_BRON,PREV_TICKET_FIO,KOD_BRON,REVERSE FROM CRUISE_DOP\n"
+                                "WHERE (CRUISE = %1) AND (KOD = 2)")
+                     .arg(trip),
+              {}, err))
+        return 0;
+    while (q.next())
+        standing.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(3).toInt(), q.value(2).toString(),
+                            q.value(4).toString() == QLatin1String("T")});
+    q.clear();
+    for (const Standing& s : standing) {
+        if (!ReserveSeats(trip, sheet, s.note, s.code, s.first, s.last,
+                          s.reverse ? kReturnReservation : kStandingReservation, err))
+            return 0;
+    }
+
+    // 7. The sheet's sold and reserved counts.
+    SheetSeatCounts(sheet, true, err);
+    if (err->isValid())
+        return 0;
+    return sheet;
+}
+
+bool TDmSt::ReserveSeats(int trip, int sheet, const QString& note, int code, int firstSeat, int lastSeat, int kind,
+                         QSqlError* error)
+{
+    // A reservation always holds a seat: seat numbers start at 1.
+    firstSeat = std::max(firstSeat, 1);
+    if (lastSeat < firstSeat)
+        return true;
+    const QSqlDatabase db = DbFastTrans();
+    QSqlError err;
+    bool found = false;
+    const int destination = lastStationOn(db, trip, &found, &err);
+    const QString fio = note.trimmed();
+    for (int seat = firstSeat; seat <= lastSeat && !err.isValid(); ++seat) {
+        QSqlQuery q(db);
+        if (!exec(q,
+                  QStringLiteral("EXECUTE PROCEDURE INS_TICKET_PREV (:ICRUISE_WORK, :ISEAT, :IKOD, :IVID, :ITO_ST,"
+                                 ":IDISP)"),
+                  {Bind(QStringLiteral("ICRUISE_WORK"), sheet), Bind(QStringLiteral("ISEAT"), seat),
+                   Bind(QStringLiteral("IKOD"), code), Bind(QStringLiteral("IVID"), kind),
+                   Bind(QStringLiteral("ITO_ST"), destination), Bind(QStringLiteral("IDISP"), kSheetCreationDisp)},
+                  &err))
+            break;
+        const int ticket = q.next() ? q.value(QStringLiteral("RTICKET")).toInt() : 0;
+        q.clear();
+        if (!fio.isEmpty())
+            exec(q, QStringLiteral("UPDATE TICKET\nSET PREV_TICKET_FIO = ?\nWHERE TICKET = %1").arg(ticket), {fio},
+                 &err);
+    }
+    if (err.isValid()) {
+        if (error)
+            *error = err;
+        return false;
+    }
+    return true;
+}
+
+int TDmSt::FindTripSheet(int trip, const QDate& date) const
+{
+    return scalar(DbReadTrans(),
+                  QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE (CRUISE = %1) AND (DAT = ?)").arg(trip),
+                  {date}, 0)
+        .toInt();
+}
+
+int TDmSt::EnsureTripSheet(int trip, const QDate& date, QSqlError* error)
+{
+    if (const int sheet = FindTripSheet(trip, date))
+        return sheet;
+    QSqlError err;
+    {
+        Transaction tx(DbFastTrans());
+        if (!tx.active()) {
+            err = tx.lastError();
+        } else {
+            const int sheet = CreateTripSheet(trip, date, &err);
+            if (!err.isValid() && tx.commit())
+                return sheet;
+            if (!err.isValid())
+                err = tx.lastError();
+        }
+    }
+    // Another workstation may have made the same sheet at the same moment:
+    // the unique (trip, date) index refused ours, theirs is the sheet.
+    if (const int sheet = FindTripSheet(trip, date))
+        return sheet;
+    if (error)
+        *error = err;
+    return 0;
+}
+
+TSeatCounts TDmSt::SheetSeatCounts(int sheet, bool save, QSqlError* error)
+{
+    TSeatCounts counts;
+    QSqlQuery q(DbFastTrans());
+    if (exec(q, QStringLiteral("EXECUTE PROCEDURE RET_INF_SEAT (:ICRUISE_WORK,:ISAVE)"),
+             {Bind(QStringLiteral("ICRUISE_WORK"), sheet), Bind(QStringLiteral("ISAVE"), save ? 1 : 0)}, error)
+        && q.next()) {
+        counts.sold = q.value(QStringLiteral("RSEL")).toInt();
+        counts.reserved = q.value(QStringLiteral("RBRON")).toInt();
+    }
+    return counts;
+}
+
+int TDmSt::CountSheetTickets(int sheet) const
+{
+    return scalar(DbReadTrans(), QStringLiteral("SELECT COUNT(*) FROM TICKET\nWHERE (CRUISE_WORK = %1)").arg(sheet), {},
+                  0)
+        .toInt();
+}
+
+int TDmSt::CountSoldSeats(int sheet) const
+{
+    return scalar(DbReadTrans(),
+                  QStringLiteral("SELECT COUNT(*) FROM TICKET\nWHERE (CRUISE_WORK = %1)\n AND (SEAT <> 0)\n"
+                                 " AND ((RET_TICKET = 0) OR (RET_TICKET IS NULL))\n"
+                                 " AND (CHECK_INF > 0) AND (CHECK_INF IS NOT NULL)")
+                      .arg(sheet),
+                  {}, 0)
+        .toInt();
+}
+
+int TDmSt::CountSoldNotReserved(int sheet) const
+{
+    return scalar(DbReadTrans(),
+                  QStringLiteral("SELECT COUNT(*) FROM TICKET\n"
+                                 "WHERE (CRUISE_WORK = %1)\n"
+                                 " AND ((RET_TICKET = 0) OR (RET_TICKET IS NULL) OR (RET_TICKET_STATUS = 1))\n"
+                                 " AND ((PREV_TICKET_KOD = 0) OR (PREV_TICKET_KOD IS NULL))\n"
+                                 " AND (CHECK_INF > 0) AND (CHECK_INF IS NOT NULL)\n"
+                                 " AND (SEAT IS NOT NULL)")
+                      .arg(sheet),
+                  {}, 0)
+        .toInt();
+}
+
+TSheetSales TDmSt::SheetSales(int trip, const QDate& date) const
+{
+    TSheetSales sales;
+    const int sheet = FindTripSheet(trip, date);
+    if (sheet == 0)
+        return sales;
+    const bool doubleOld = settings_.integer(QStringLiteral("VAL_KOD")) == 2;
+    QSqlQuery q(DbReadTrans());
+    if (!exec(q, QStringLiteral("SELECT CUR_DAT,PRICE FROM TICKET\n")
+                     + soldConditions(sheet, settings_.flag(QStringLiteral("CHECK_INF")))))
+        return sales;
+    while (q.next()) {
+        const QDate created = q.value(0).toDate();
+        const double price = q.value(1).toDouble();
+        ++sales.count;
+        sales.sum += (doubleOld && created.isValid() && created < kCurrencyChange) ? 2 * price : price;
+    }
+    return sales;
+}
+
