@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLocale>
 #include <QTableView>
@@ -302,7 +303,9 @@ bool ExportGridToSpreadsheet(const SpreadsheetGrid& grid, QWidget* parent)
     const QString path = file.fileName();
     file.close();
 
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = WriteSpreadsheet(grid, path);
+    QGuiApplication::restoreOverrideCursor();
     if (!error.isEmpty()) {
         QFile::remove(path);
         Messages::Show(QStringLiteral(" Ошибка при выгрузке в таблицу: ") + error + u' ', parent);
