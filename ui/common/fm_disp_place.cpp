@@ -190,8 +190,14 @@ bool TFmDisp_Place::NumberCheck()
     if (!dm_ || numberLocked_)
         return false;
     // Coming back to the number lets go of the staff member this form marked
-    // as working on the way past it, whoever is typed now.
+    // as working on the way past it, whoever is typed now, and of a first
+    // password begun for them.
     Logout();
+    if (step_ == Step::Repeat) {
+        EdPassword->clear();
+        EdPassword1->clear();
+        go(Step::Login, focusWidget() == EdPassword1 ? EdPassword : nullptr);
+    }
 
     const QString typed = EdNomer->text();   // as typed, blanks included
     int id = 0;
@@ -281,7 +287,7 @@ void TFmDisp_Place::PasswordCheck()
 
 void TFmDisp_Place::ConfirmNewPassword()
 {
-    if (!dm_ || CandidateId == 0 || step_ != Step::Repeat)
+    if (!dm_ || CandidateId == 0 || step_ != Step::Repeat || !StoredPassword.isEmpty())
         return;
     const QString password = EdPassword->text().trimmed();
     if (password.isEmpty()) {
@@ -338,9 +344,10 @@ void TFmDisp_Place::ReleaseLogin()
     const QString number = EdNomer->text().trimmed();
     if (number.isEmpty())
         return;
-    if (write(*dm_, this, QStringLiteral("UPDATE CASHIER\nSET IN_WORK = 'F',CHECKOUT = 0\nWHERE NOMER = CAST(? AS VARCHAR(%1))")
-                  .arg(kNumberLength),
-              {number}))
+    const QString sql =
+        QStringLiteral("UPDATE CASHIER\nSET IN_WORK = 'F',CHECKOUT = 0\nWHERE NOMER = CAST(? AS VARCHAR(%1))")
+            .arg(kNumberLength);
+    if (write(*dm_, this, sql, {number}))
         Messages::Show(QStringLiteral(" Готово "), this);
 }
 
