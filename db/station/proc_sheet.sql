@@ -61,7 +61,10 @@ BEGIN
       VALUES (:ICRUISE, :IDAT, :ISEAT, :SEAT_ST, 0, 0, NULLIF(:ICARRIER, 0), NULLIF(:IMARK_BUS, 0),
               :NMARK_BUS, IIF(:TRANSIT = 'T', 'T', 'F'), :CALC_TARIF, 0, 0, 0)
       RETURNING CRUISE_WORK INTO RCRUISE_WORK;
-    WHEN GDSCODE unique_key_violation DO
+    /* no_dup is the unique index UX_CRUISE_WORK_CRUISE_DAT (a primary key
+       reports unique_key_violation): the sheet another workstation has just
+       made. */
+    WHEN GDSCODE no_dup DO
       EXCEPTION E_SHEET_EXISTS USING (TRIM(NOMER), DATE_TEXT(IDAT));
   END
 END^
@@ -113,7 +116,10 @@ BEGIN
       VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :ITO_ST, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR,
               :IVID, :IKOD, :IDISP, :NOMER, :DAT_CW)
       RETURNING TICKET INTO RTICKET;
-    WHEN GDSCODE unique_key_violation DO
+    /* no_dup is the unique index UX_TICKET_LIVE_SEAT (a primary key
+       reports unique_key_violation): a seat another workstation has just
+       taken. */
+    WHEN GDSCODE no_dup DO
       EXCEPTION E_SEAT_TAKEN USING (ISEAT, ICRUISE_WORK);
   END
 END^
@@ -145,7 +151,10 @@ BEGIN
       VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :TO_ST, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR,
               'T', :IDOP_SEAT, :IDISP, :NOMER, :DAT_CW)
       RETURNING TICKET INTO RTICKET;
-    WHEN GDSCODE unique_key_violation DO
+    /* no_dup is the unique index UX_TICKET_LIVE_SEAT (a primary key
+       reports unique_key_violation): a seat another workstation has just
+       taken. */
+    WHEN GDSCODE no_dup DO
       EXCEPTION E_SEAT_TAKEN USING (ISEAT, ICRUISE_WORK);
   END
 END^
@@ -180,7 +189,10 @@ BEGIN
               :IPRICE, :IST_TAKE, :IKOMISSION, :IBAGGAGE, :IPRICE_BAG, :IDISCOUNT, :IDOC_DISCOUNT,
               :ISUM_DISCOUNT, :IITOGO, :ICASHIER, :ICHECKOUT, :ICHECK_INF, :NOMER, :DAT_CW)
       RETURNING TICKET INTO RTICKET;
-    WHEN GDSCODE unique_key_violation DO
+    /* no_dup is the unique index UX_TICKET_LIVE_SEAT (a primary key
+       reports unique_key_violation): a seat another workstation has just
+       taken. */
+    WHEN GDSCODE no_dup DO
       EXCEPTION E_SEAT_TAKEN USING (ISEAT, ICRUISE_WORK);
   END
 END^

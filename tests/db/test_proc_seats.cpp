@@ -1,0 +1,191 @@
+// Trip sheets and their seats: creating a sheet, seat counts, one live
+// ticket per seat, seats held at the stops.
+#include "db/proc_support.h"
+
+#include <QDate>
+
+namespace {
+
+class ProcSeats : public ProcDbTest {};
+
+// This station is 1; trip 1 (bus model 3, 42 seats) with sheet 1.
+const char* kSheet =
+    "INSERT INTO SETTING (SETTING, STATION) VALUES (1, 1);\n"
+    "INSERT INTO STATION (STATION, NAME, KOD) VALUES (1, 'Здесь', '0610001');\n"
+    "INSERT INTO STATION (STATION, NAME, KOD) VALUES (20, 'Середина', '0610020');\n"
+    "INSERT INTO STATION (STATION, NAME, KOD) VALUES (30, 'Конец', '0610030');\n"
+    "INSERT INTO MARK_BUS (MARK_BUS, NAME, SEAT, SEAT_ST) VALUES (3, 'ПАЗ', 42, 10);\n"
+    "INSERT INTO CRUISE (CRUISE, NOMER, MARK_BUS, CARRIER, VID_PERIOD, TRANSIT, CALC_TARIF) "
+    "  VALUES (1, '101', 3, 4, 0, 'F', 1);\n"
+    "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (1, 1, 1, 1, 0, 20);\n"
+    "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (2, 1, 20, 2, 1, 30);\n"
+    "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (3, 1, 30, 3, 20, 0);\n"
+    "INSERT INTO STAY_TIME (STAY, CRUISE, IN_TIME, OUT_TIME) VALUES (1, 1, '00:00', '08:00');\n"
+    "INSERT INTO STAY_TIME (STAY, CRUISE, IN_TIME, OUT_TIME, IN_BRON, OUT_BRON) VALUES (2, 1, '09:00', '09:05', 10, 12);\n"
+    "INSERT INTO STAY_TIME (STAY, CRUISE, IN_TIME, OUT_TIME, IN_BRON, OUT_BRON) VALUES (3, 1, '10:00', '00:00', 40, NULL);\n"
+    "INSERT INTO CRUISE_WORK (CRUISE_WORK, CRUISE, DAT, SEAT) VALUES (1, 1, '10.03.2025', 42);\n"
+    "ALTER SEQUENCE GEN_CRUISE_WORK RESTART WITH 100;\n";
+
+// One row of every kind, each on its own seat.
+const char* kTickets =
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CHECK_INF) VALUES (1, 1, 1, 101);\n"                  // sold
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CASHIER) VALUES (1, 2, 1, 2);\n"                       // sold, no receipt
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CHECK_INF, RET_TICKET) VALUES (1, 3, 1, 103, 5);\n"    // returned
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CHECK_INF, RET_TICKET, RET_TICKET_STATUS) "
+    "  VALUES (1, 4, 1, 104, 6, 1);\n"                                                                     // returned, still sold
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, PREV_TICKET, PREV_TICKET_KOD) VALUES (1, 5, 1, 1, 12);\n" // reserved
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, PREV_TICKET, PREV_TICKET_KOD) VALUES (1, -506, 1, 1, 12);\n" // released
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, PREV_TICKET, PREV_TICKET_KOD, CHECK_INF) "
+    "  VALUES (1, 7, 1, 3, 12, 107);\n"                                                                    // reservation bought
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, BLK, DOP_SEAT) VALUES (1, 8, 1, 'T', 41);\n"          // blocked seat
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, PREV_TICKET, PREV_TICKET_KOD, BLK) "
+    "  VALUES (1, 9, 1, 5, 55, 'T');\n"                                                                    // reservation used by a move
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CHECK_INF, PRICE) VALUES (1, 0, 1, 110, -5);\n"        // correction, no seat
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, PREV_TICKET, PREV_TICKET_KOD, RET_TICKET) "
+    "  VALUES (1, 11, 1, 1, 12, 7);\n";                                                                    // reservation returned
+
+TEST_F(ProcSeats, SoldAndReservedSeatsOfASheet)
+{
+    seed(QString::fromUtf8(kSheet) + kTickets);
+    QSqlRecord r = row("EXECUTE PROCEDURE RET_INF_SEAT(1, 0)");
+    EXPECT_EQ(r.value("RSEL").toInt(), 4);    // seats 1, 2, 4, 7
+    EXPECT_EQ(r.value("RBRON").toInt(), 1);   // seat 5
+    EXPECT_EQ(one("SELECT COALESCE(TICKET_SEL, -1) FROM CRUISE_WORK WHERE CRUISE_WORK = 1").toInt(), -1)
+        << "ISAVE 0 stores nothing";
+
+    {
+        Transaction tx(conn);
+        r = row("EXECUTE PROCEDURE RET_INF_SEAT(1, 1)");
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(r.value("RSEL").toInt(), 4);
+    const QSqlRecord sheet = row("SELECT TICKET_SEL, TICKET_BRON FROM CRUISE_WORK WHERE CRUISE_WORK = 1");
+    EXPECT_EQ(sheet.value(0).toInt(), 4);
+    EXPECT_EQ(sheet.value(1).toInt(), 1);
+    // The day list shows the stored counts.
+    const QSqlRecord day = row("SELECT RKOL_SEL, RKOL_BRON FROM INF_CRUISE_DAT('10.03.2025') WHERE CRUISE = 1");
+    EXPECT_EQ(day.value(0).toInt(), 4);
+    EXPECT_EQ(day.value(1).toInt(), 1);
+}
+
+TEST_F(ProcSeats, ATakenSeatIsRefusedReturnedAndReleasedOnesAreFree)
+{
+    seed(QString::fromUtf8(kSheet) + kTickets);
+    const QString reserve = "EXECUTE PROCEDURE INS_TICKET_PREV(?, ?, 12, 1, 30, 17)";
+    const QString sell = "EXECUTE PROCEDURE INS_TICKET(1, ?, 100, 10, 0, 0, 0, 0, NULL, NULL, 110, 30, 0, 0, "
+                         "NULL, NULL, 555, ?)";
+    struct Case { const char* name; QString sql; std::vector<QVariant> args; const char* error; };
+    const std::vector<Case> cases = {
+        {"reserved seat", reserve, {1, 5}, "Место 5 в ведомости 1 уже занято"},
+        {"sold seat", reserve, {1, 1}, "Место 1 в ведомости 1 уже занято"},
+        {"seat of a blocked row", reserve, {1, 8}, "Место 8 в ведомости 1 уже занято"},
+        {"blocking a sold seat", "EXECUTE PROCEDURE INS_TICKET_BLK(1, ?, 17, ?)", {1, 41}, "Место 1 в ведомости 1"},
+        {"selling a sold seat here", sell, {2, 1}, "Место 2 в ведомости 1 уже занято"},
+        {"missing sheet", reserve, {99, 5}, "Ведомость 99 не найдена"},
+        {"released seat", reserve, {1, 6}, nullptr},
+        {"returned seat", reserve, {1, 3}, nullptr},
+        {"seat of a returned reservation", reserve, {1, 11}, nullptr},
+        {"sold seat, boarding at another stop", sell, {2, 20}, nullptr},
+        {"that seat again at that stop", sell, {2, 20}, "Место 2 в ведомости 1 уже занято"},
+    };
+    for (const Case& c : cases) {
+        Transaction tx(conn);
+        QSqlQuery q(conn);
+        ASSERT_TRUE(q.prepare(c.sql)) << c.name;
+        for (const QVariant& v : c.args)
+            q.addBindValue(v);
+        const bool ok = q.exec();
+        if (c.error) {
+            EXPECT_FALSE(ok) << c.name;
+            EXPECT_TRUE(q.lastError().text().contains(QString::fromUtf8(c.error)))
+                << c.name << ": " << q.lastError().text().toStdString();
+        } else {
+            EXPECT_TRUE(ok) << c.name << ": " << q.lastError().text().toStdString();
+            ASSERT_TRUE(q.next()) << c.name;
+            EXPECT_GT(q.value("RTICKET").toInt(), 0) << c.name;
+        }
+        q.finish();
+        ok ? (void)tx.commit() : tx.rollback();
+    }
+
+    // The screens' own statements meet the same guard: moving a ticket onto
+    // a taken seat, releasing a reservation and taking its seat.
+    EXPECT_TRUE(write("UPDATE TICKET SET SEAT = 1 WHERE SEAT = 2 AND FROM_ST = 1").contains("Место 1 в ведомости 1"));
+    EXPECT_EQ(write("UPDATE TICKET SET SEAT = (-500-SEAT) WHERE SEAT = 5"), QString());
+    EXPECT_EQ(write("INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST) VALUES (1, 5, 1)"), QString());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM TICKET WHERE CRUISE_WORK = 1 AND SEAT = -505").toInt(), 1);
+}
+
+TEST_F(ProcSeats, AReservationCarriesItsTripAndStops)
+{
+    seed(kSheet);
+    Transaction tx(conn);
+    const int ticket = one("EXECUTE PROCEDURE INS_TICKET_PREV(1, 12, 77, 4, 30, 17)").toInt();
+    ASSERT_TRUE(tx.commit());
+    const QSqlRecord r = row("SELECT * FROM TICKET WHERE TICKET = ?", {ticket});
+    EXPECT_EQ(r.value("SEAT").toInt(), 12);
+    EXPECT_EQ(r.value("FROM_ST").toInt(), 1);
+    EXPECT_EQ(r.value("TO_ST").toInt(), 30);
+    EXPECT_EQ(r.value("FROM_ST_KOD").toString(), "0610001");
+    EXPECT_EQ(r.value("TO_ST_KOD").toString(), "0610030");
+    EXPECT_EQ(r.value("PREV_TICKET").toInt(), 4);
+    EXPECT_EQ(r.value("PREV_TICKET_KOD").toInt(), 77);
+    EXPECT_EQ(r.value("DISP").toInt(), 17);
+    EXPECT_EQ(r.value("TIME_DEPT").toTime(), QTime(8, 0));
+    EXPECT_EQ(r.value("TIME_ARR").toTime(), QTime(10, 0));
+    EXPECT_EQ(r.value("DAT_CW").toDate(), QDate(2025, 3, 10));
+}
+
+TEST_F(ProcSeats, ASheetIsCreatedOncePerTripAndDate)
+{
+    seed(kSheet);
+    auto create = [&](const QDate& day, QString* error) {
+        Transaction tx(conn);
+        QSqlQuery q(conn);
+        if (!exec(q, "EXECUTE PROCEDURE INS_CRUISE_WORK(1, ?, 3, 42, 4)", {day}) || !q.next()) {
+            *error = q.lastError().text();
+            return 0;
+        }
+        const int key = q.value("RCRUISE_WORK").toInt();
+        q.finish();
+        return tx.commit() ? key : 0;
+    };
+    QString error;
+    const int sheet = create(QDate(2025, 3, 11), &error);
+    ASSERT_GT(sheet, 100) << error.toStdString();
+    const QSqlRecord r = row("SELECT * FROM CRUISE_WORK WHERE CRUISE_WORK = ?", {sheet});
+    EXPECT_EQ(r.value("CRUISE").toInt(), 1);
+    EXPECT_EQ(r.value("DAT").toDate(), QDate(2025, 3, 11));
+    EXPECT_EQ(r.value("SEAT").toInt(), 42);
+    EXPECT_EQ(r.value("SEAT_ST").toInt(), 10);
+    EXPECT_EQ(r.value("MARK_BUS").toInt(), 3);
+    EXPECT_EQ(r.value("NMARK_BUS").toString(), "ПАЗ");
+    EXPECT_EQ(r.value("CARRIER").toInt(), 4);
+    EXPECT_EQ(r.value("TRANSIT").toString(), "F");
+    EXPECT_EQ(r.value("CALC_TARIF").toInt(), 1);
+    EXPECT_EQ(r.value("TICKET_SEL").toInt(), 0);
+
+    EXPECT_EQ(create(QDate(2025, 3, 11), &error), 0);
+    EXPECT_TRUE(error.contains("Ведомость рейса 101 на 11.03.2025 уже существует")) << error.toStdString();
+}
+
+TEST_F(ProcSeats, SeatsHeldAtTheStopsBeforeAndAfterADestination)
+{
+    seed(QString::fromUtf8(kSheet) +
+         "UPDATE STAY_TIME SET IN_BRON = 11, OUT_BRON = 13 WHERE STAY = 1;\n");
+    auto seats = [&](const char* proc, int ord) {
+        QVariantList out = column(QStringLiteral("SELECT RSEAT FROM %1(1, ?) ORDER BY RSEAT").arg(proc), {ord});
+        QList<int> list;
+        for (const QVariant& v : out)
+            list << v.toInt();
+        return list;
+    };
+    // Stop 1 holds 11-13, stop 2 holds 10-12, stop 3 holds 40 to the last seat (42).
+    EXPECT_EQ(seats("CRUISE_TIME_BRON_SEAT", 0), QList<int>());
+    EXPECT_EQ(seats("CRUISE_TIME_BRON_SEAT", 2), (QList<int>{10, 11, 12, 13}));
+    EXPECT_EQ(seats("CRUISE_TIME_BRON_SEAT_AFTER", 3), (QList<int>{40, 41, 42}));
+    EXPECT_EQ(seats("CRUISE_TIME_BRON_SEAT_AFTER", 2), (QList<int>{10, 11, 12, 40, 41, 42}));
+    EXPECT_EQ(column("SELECT RORD FROM CRUISE_TIME_BRON(1)"), (QVariantList{1, 2, 3}));
+}
+
+} // namespace
