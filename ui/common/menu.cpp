@@ -1,7 +1,5 @@
 #include "ui/common/menu.h"
 
-#include "dispatch/fm_cruise_day.h"
-
 
 #include <map>
 
@@ -15,7 +13,6 @@ namespace {
 std::map<int, ScreenFactory>& table()
 {
     static std::map<int, ScreenFactory> screens = {
-        {0, Maximised(ScreenOf<TFmCruise_Day>())},
     };
     return screens;
 }
