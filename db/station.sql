@@ -10,5 +10,6 @@ INPUT station/generators.sql;
 INPUT station/triggers.sql;
 INPUT station/indexes.sql;
 INPUT station/procedures.sql;
+INPUT station/events.sql;
 
 COMMIT;
