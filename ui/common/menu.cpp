@@ -1,5 +1,7 @@
 #include "ui/common/menu.h"
 
+#include "dispatch/fm_cruise_day.h"
+
 
 #include <map>
 
@@ -13,6 +15,7 @@ namespace {
 std::map<int, ScreenFactory>& table()
 {
     static std::map<int, ScreenFactory> screens = {
+        {0, Maximised(ScreenOf<TFmCruise_Day>())},
     };
     return screens;
 }

@@ -1,0 +1,317 @@
+#include "dispatch/cruise_day_db.h"
+
+#include <QLoggingCategory>
+#include <QSqlRecord>
+
+#include "app/dmst.h"
+
+Q_LOGGING_CATEGORY(lcCruiseDay, "dispatcher.cruiseday")
+
+namespace {
+
+qint64 g_statements = 0;
+
+const char* const kColumns[TTripSheet::ColCount] = {
+    "CRUISE_WORK", "CRUISE", "DAT", "SEAT", "TIME_DEP", "TIME_ARR", "SEAT_ST", "CLOSED", "CARRIER", "BUL",
+    "MARK_BUS", "NOMER_BUS", "FIO_DRIVER", "TIME_OBR", "TIME_DEP_FACT", "STATUS", "STATUS_REASON", "DOP_SEAT",
+    "TRANSIT",
+};
+
+// The sheet with the names the pane shows, in one statement.
+QString sheetSelect()
+{
+    QString cols;
+    for (const char* c : kColumns)
+        cols += QStringLiteral("CW.%1, ").arg(QLatin1String(c));
+    return QStringLiteral("SELECT ") + cols
+           + QStringLiteral("C.NOMER AS X_NOMER, C.VID AS X_VID, C.MARK_BUS AS X_TRIP_MARK_BUS, "
+                            "C.CARRIER AS X_TRIP_CARRIER, R.NAME AS X_NAMEROUTE, R.NOMER_MNST AS X_NOMER_MNST, "
+                            "CA.NAME AS X_NAMECARRIER, CA.KOD AS X_KODCARRIER, CA.KOD_REP AS X_CARRIER_REP, "
+                            "MB.NAME AS X_NAMEMARK_BUS\n"
+                            "FROM CRUISE_WORK CW\n"
+                            "LEFT JOIN CRUISE C ON C.CRUISE = CW.CRUISE\n"
+                            "LEFT JOIN ROUTE R ON R.ROUTE = C.ROUTE\n"
+                            "LEFT JOIN CARRIER CA ON CA.CARRIER = CW.CARRIER\n"
+                            "LEFT JOIN MARK_BUS MB ON MB.MARK_BUS = CW.MARK_BUS\n");
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+namespace CruiseDayDb {
+
+qint64 StatementCount() { return g_statements; }
+
+bool Run(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
+{
+    ++g_statements;
+    return exec(q, sql, binds, error);
+}
+
+QVariant Scalar(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds,
+                const QVariant& fallback)
+{
+    QSqlQuery q(db);
+    if (!Run(q, sql, binds) || !q.next())
+        return fallback;
+    return q.value(0);
+}
+
+QString TimeText(const QVariant& t)
+{
+    if (t.isNull())
+        return {};
+    const QTime time = t.toTime();
+    if (!time.isValid() || (time.hour() == 0 && time.minute() == 0))
+        return {};
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+QString Text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+namespace {
+std::function<QTime()>& clock()
+{
+    static std::function<QTime()> c;
+    return c;
+}
+} // namespace
+
+QTime Now() { return clock() ? clock()() : QTime::currentTime(); }
+
+std::function<QTime()> SetClock(std::function<QTime()> c)
+{
+    std::function<QTime()> previous = std::move(clock());
+    clock() = std::move(c);
+    return previous;
+}
+
+} // namespace CruiseDayDb
+
+using CruiseDayDb::Text;
+
+bool LoadDayRows(const QSqlDatabase& db, const QDate& date, const QString& number, int station,
+                 QVector<TDayRow>* rows, QSqlError* error)
+{
+    rows->clear();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    bool ok = false;
+    const QString select = QStringLiteral("SELECT * FROM INF_CRUISE_DAT(?)\n");
+    const QString order = QStringLiteral("\nORDER BY RTIME_DEP");
+    if (!number.trimmed().isEmpty())
+        ok = CruiseDayDb::Run(q, select + QStringLiteral("WHERE (NOMER = CAST(? AS VARCHAR(100)))") + order, {date, number.trimmed()},
+                              error);
+    else
+        ok = CruiseDayDb::Run(q, select + QStringLiteral("WHERE (RLAST <> %1)").arg(station) + order, {date},
+                              error);
+    if (!ok)
+        return false;
+    const QSqlRecord r = q.record();
+    const auto col = [&r](const char* name) { return r.indexOf(QLatin1String(name)); };
+    const int cCruise = col("CRUISE"), cNomer = col("NOMER"), cRoute = col("NAMEROUTE"), cVid = col("VID"),
+              cMark = col("NAMEMARK_BUS"), cTransit = col("TRANSIT"), cInf = col("INF_TRANSIT"),
+              cDep = col("RTIME_DEP"), cObr = col("TIME_OBR"), cStatus = col("STATUS"), cFact = col("TIME_FACT"),
+              cSeat = col("SEAT"), cFirst = col("RFIRST"), cLast = col("RLAST"), cClosed = col("RCLOSED"),
+              cSel = col("RKOL_SEL"), cWork = col("RCRUISE_WORK"), cTrans = col("RTRANS"),
+              cReverse = col("RREVERSE"), cBron = col("RKOL_BRON"), cPr = col("RPR"),
+              cForSel = col("RSEAT_FOR_SEL");
+    const auto val = [&q](int c) { return c < 0 ? QVariant() : q.value(c); };
+    while (q.next()) {
+        TDayRow d;
+        d.Cruise = val(cCruise).toInt();
+        d.Nomer = Text(val(cNomer));
+        d.NameRoute = Text(val(cRoute));
+        d.Vid = Text(val(cVid));
+        d.NameMarkBus = Text(val(cMark));
+        d.Transit = Text(val(cTransit));
+        d.InfTransit = Text(val(cInf));
+        d.TimeDep = val(cDep).toTime();
+        d.TimeObr = val(cObr).toTime();
+        d.Status = Text(val(cStatus));
+        d.TimeFact = val(cFact).toTime();
+        d.Seat = val(cSeat).toInt();
+        d.First = val(cFirst).toInt();
+        d.Last = val(cLast).toInt();
+        d.Closed = Text(val(cClosed));
+        d.KolSel = val(cSel).toInt();
+        d.CruiseWork = val(cWork).toInt();
+        d.Trans = val(cTrans).toInt();
+        d.Reverse = Text(val(cReverse));
+        d.KolBron = val(cBron).toInt();
+        d.Pr = val(cPr).toInt();
+        d.SeatForSel = val(cForSel).toInt();
+        rows->append(d);
+    }
+    return true;
+}
+
+QString TTripSheet::columnName(Col c) { return QLatin1String(kColumns[c]); }
+
+void TTripSheet::clear()
+{
+    id_ = 0;
+    cur_ = {};
+    org_ = {};
+    Nomer.clear();
+    Vid.clear();
+    NameRoute.clear();
+    NomerMnst = 0;
+    NameCarrier.clear();
+    KodCarrier.clear();
+    CarrierRep = 0;
+    NameMarkBus.clear();
+    TripMarkBus = 0;
+    TripCarrier = 0;
+}
+
+bool TTripSheet::load(QSqlQuery& q)
+{
+    if (!q.next()) {
+        clear();
+        return false;
+    }
+    for (int c = 0; c < ColCount; ++c) {
+        QVariant v = q.value(c);
+        if (v.typeId() == QMetaType::QString) {
+            // Flags and texts come back as stored; blanks only from CHAR columns.
+            const QString t = v.toString();
+            v = t.trimmed().isEmpty() ? QVariant() : QVariant(t);
+        }
+        cur_[c] = v;
+    }
+    org_ = cur_;
+    id_ = cur_[CruiseWork].toInt();
+    Nomer = Text(q.value(QStringLiteral("X_NOMER")));
+    Vid = Text(q.value(QStringLiteral("X_VID")));
+    TripMarkBus = q.value(QStringLiteral("X_TRIP_MARK_BUS")).toInt();
+    TripCarrier = q.value(QStringLiteral("X_TRIP_CARRIER")).toInt();
+    NameRoute = Text(q.value(QStringLiteral("X_NAMEROUTE")));
+    NomerMnst = q.value(QStringLiteral("X_NOMER_MNST")).toInt();
+    NameCarrier = Text(q.value(QStringLiteral("X_NAMECARRIER")));
+    KodCarrier = Text(q.value(QStringLiteral("X_KODCARRIER")));
+    CarrierRep = q.value(QStringLiteral("X_CARRIER_REP")).toInt();
+    NameMarkBus = Text(q.value(QStringLiteral("X_NAMEMARK_BUS")));
+    return true;
+}
+
+bool TTripSheet::read(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!CruiseDayDb::Run(q, sheetSelect() + QStringLiteral("WHERE (CW.CRUISE = %1) AND (CW.DAT = ?)").arg(trip),
+                          {date}, error)) {
+        clear();
+        return false;
+    }
+    return load(q);
+}
+
+bool TTripSheet::reread(const QSqlDatabase& db, QSqlError* error)
+{
+    const int key = id_;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!CruiseDayDb::Run(q, sheetSelect() + QStringLiteral("WHERE (CW.CRUISE_WORK = %1)").arg(key), {}, error))
+        return false;
+    return load(q);
+}
+
+void TTripSheet::set(Col c, const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        cur_[c] = QVariant();
+    else
+        cur_[c] = v;
+}
+
+bool TTripSheet::isDirty() const
+{
+    for (int c = 0; c < ColCount; ++c) {
+        if (!sameValue(cur_[c], org_[c]))
+            return true;
+    }
+    return false;
+}
+
+TTripSheet::Save TTripSheet::save(const QSqlDatabase& write, const QSqlDatabase& read, QSqlError* error)
+{
+    if (!isOpen())
+        return Save::Failed;
+    QStringList sets;
+    QStringList guards;
+    QVector<QVariant> newValues;
+    QVector<QVariant> oldValues;
+    for (int c = 0; c < ColCount; ++c) {
+        if (c == CruiseWork || sameValue(cur_[c], org_[c]))
+            continue;
+        const QString name = QLatin1String(kColumns[c]);
+        sets << name + QStringLiteral(" = ?");
+        guards << QStringLiteral(" AND (%1 IS NOT DISTINCT FROM ?)").arg(name);
+        newValues << cur_[c];
+        oldValues << org_[c];
+    }
+    if (sets.isEmpty())
+        return Save::Unchanged;
+
+    const QString sql = QStringLiteral("UPDATE CRUISE_WORK\nSET ") + sets.join(QStringLiteral(", "))
+                        + QStringLiteral("\nWHERE (CRUISE_WORK = %1)").arg(id_) + guards.join(QString());
+    Transaction tx(write);
+    QSqlQuery q(write);
+    ++g_statements;
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : newValues)
+            q.addBindValue(v);
+        for (const QVariant& v : oldValues)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = q.lastError();
+        qCWarning(lcCruiseDay).noquote() << "sheet save failed:" << q.lastError().text() << "\n" << sql;
+        return Save::Failed;
+    }
+    const int affected = q.numRowsAffected();
+    q.clear();
+    if (affected == 0) {
+        tx.rollback();
+        qCInfo(lcCruiseDay) << "sheet" << id_ << "was changed elsewhere; reading it again";
+        reread(read);
+        return Save::Conflict;
+    }
+    if (!tx.commit()) {
+        if (error)
+            *error = tx.lastError();
+        return Save::Failed;
+    }
+    reread(read, error);
+    return Save::Done;
+}
+
+bool WriteSheetLog(TDmSt& dm, int sheet, const QString& text, QSqlError* error)
+{
+    Transaction tx(dm.DbWrTrans());
+    QSqlQuery q(dm.DbWrTrans());
+    if (!CruiseDayDb::Run(q,
+                          QStringLiteral("INSERT INTO CRUISE_WORK_BOOK (CASHIER, INF, CRUISE_WORK)\n"
+                                         "VALUES (%1, ?, %2)")
+                              .arg(dm.StaffId)
+                              .arg(sheet),
+                          {text.left(100)}, error))
+        return false;
+    q.clear();
+    if (!tx.commit()) {
+        if (error)
+            *error = tx.lastError();
+        return false;
+    }
+    return true;
+}

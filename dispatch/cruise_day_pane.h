@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QDate>
+#include <QGroupBox>
+#include <QPointer>
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+#include "dispatch/cruise_day_db.h"
+
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QWidget;
+class TDmSt;
+class TPickModel;
+
+// What the dispatch pane needs from the screen around it.
+class TCruiseDayHost {
+public:
+    virtual ~TCruiseDayHost() = default;
+    virtual TTripSheet& Sheet() = 0;
+    virtual QDate ChosenDate() const = 0;
+    // Saves the sheet's changed columns; reports failures and conflicts and
+    // returns false after them.
+    virtual bool SaveSheet() = 0;
+    virtual void WriteLog(const QString& text) = 0;
+    // Gives the row of the trip being edited new values, without a query.
+    virtual void EditTripRow(int trip, const std::function<void(TDayRow&)>& edit) = 0;
+    // Back to the day list (hides the pane).
+    virtual void ShowDayList() = 0;
+    // Reloads the day list and makes the trip's row current.
+    virtual void ReloadAndLocate(int trip) = 0;
+    virtual void CloseScreen() = 0;
+};
+
+// The dispatch pane ("Диспетчерский журнал"): the bus model, seats, carrier,
+// plate, driver and waybill of one trip sheet, its pick lists, failures,
+// registration of the bus, the copy buffer and the return of a departed
+// sheet to sale.
+class TCruiseDispatchPane : public QGroupBox {
+    Q_OBJECT
+public:
+    // A line of the reason list and the code it writes.
+    struct Reason {
+        QString line;
+        QString code;
+    };
+    static const QVector<Reason>& Reasons();
+
+    TCruiseDispatchPane(TDmSt& dm, TCruiseDayHost& host, QWidget* parent = nullptr);
+
+    // Shows the pane for the host's (already opened) sheet of `row`.
+    void Open(const TDayRow& row);
+    // Hides the pane and its lists; a pending failure is dropped.
+    void Leave();
+    // Reloads the unfiltered model and carrier lists.
+    void LoadPickLists();
+    // Shows the sheet's values in the fields.
+    void ShowSheet();
+
+    bool keyPress(QWidget* target, QKeyEvent* e);
+    bool keyRelease(QWidget* target, QKeyEvent* e);
+    void fieldEntered(QWidget* w);
+    void fieldLeft(QWidget* w);
+
+    // What the keys do.
+    void ChooseModel();                  // Enter in the model list
+    void ChooseCarrier();                // Enter in the carrier list
+    void ChooseRouteBus();               // Enter in the route-bus list
+    bool PlateLookup();                  // Enter in the plate field
+    void RegisterBus(bool fromCarrier);  // F7
+    void StartFailure();                 // Del on the model field
+    void PickReason(int index);          // Enter on a reason line
+    void ConfirmFailure();               // Enter on the carrier field with a failure pending
+    void ConfirmExtraSeats();            // Enter in the extra-seats field
+    void CopyToBuffer();                 // Ctrl+F2
+    void LoadFromBuffer();               // Ctrl+F3
+    void ViewBuffer();                   // Ctrl+F4
+    void ConfirmReturnToSale();          // Enter in the sheet-code field
+
+    void FilterBusModels(const QString& text, bool fragment);
+    void FilterCarriers(const QString& text, bool fragment);
+    // The buses of the trip's route, of the sheet's carrier when `byCarrier`,
+    // whose plate contains `digits`.
+    void FilterRouteBuses(bool byCarrier, const QString& digits);
+
+    QString pendingReason() const { return pendingCode_; }
+    int rememberedSeats() const { return seats_; }
+
+    // Components.
+    QLabel* LTitle = nullptr;
+    QLineEdit* EdMark_Bus = nullptr;
+    QLineEdit* DBESeat = nullptr;
+    QLineEdit* EdCarrier = nullptr;
+    QLineEdit* DBENomer_Bus = nullptr;
+    QLineEdit* DBEFio_Driver = nullptr;
+    QLineEdit* DBEBul = nullptr;
+    QLineEdit* DBEDop_Seat = nullptr;
+    QLabel* LNote = nullptr;
+    QGroupBox* GbRetSale = nullptr;
+    QPushButton* BtRetYes = nullptr;
+    QPushButton* BtRetNo = nullptr;
+    QLabel* LRoll = nullptr;
+    QLineEdit* EdRoll = nullptr;
+    QGroupBox* GbReason = nullptr;
+    QVector<QLineEdit*> EdReasons;
+    QGroupBox* GbMark_Bus = nullptr;
+    QLineEdit* EdFindMark_Bus = nullptr;
+    QTableView* DBGMark_Bus = nullptr;
+    QGroupBox* GbCarrier = nullptr;
+    QLineEdit* EdFindCarrier = nullptr;
+    QTableView* DBGCarrier = nullptr;
+    QGroupBox* GbBas = nullptr;
+    QLineEdit* EdBas = nullptr;
+    QLabel* LBasInf = nullptr;
+    QTableView* DBGBas = nullptr;
+
+    QList<QWidget*> fields() const;
+
+private:
+    enum class BasOrigin { Carrier, Plate };
+
+    void build();
+    QTableView* makeGrid(const char* name, TPickModel* model, const QString& hint);
+    void hideLists();
+    void openModelList(const QString& search);
+    void openCarrierList(const QString& search);
+    void openRouteBuses(BasOrigin origin);
+    void closeList(QWidget* list);
+    void applyField(QWidget* w);
+    void seatsLeft();
+    void plateLeft();
+    bool save();
+    int currentPickRow(QTableView* grid) const;
+    void loadPickList(TPickModel* model, const QString& table, const QString& text, bool fragment);
+    bool isTransit() const;
+    int tripOf() const { return trip_; }
+
+    TDmSt& dm_;
+    TCruiseDayHost& host_;
+    TPickModel* models_ = nullptr;
+    TPickModel* carriers_ = nullptr;
+    TPickModel* buses_ = nullptr;
+
+    int trip_ = 0;
+    QString rowStatus_;
+    int seats_ = 0;            // remembered seat count
+    QString modelName_;        // remembered on entering the model field
+    QString pendingStatus_;
+    QString pendingCode_;
+    BasOrigin basOrigin_ = BasOrigin::Carrier;
+    bool basByCarrier_ = false;
+    bool leaving_ = false;
+};

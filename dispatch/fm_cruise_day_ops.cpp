@@ -1,0 +1,483 @@
+// What the keys of the day list do: opening and creating trip sheets, the
+// dispatch pane, blocking, transit reception, closing for departure, the
+// stops pane, the picker.
+#include "dispatch/fm_cruise_day.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableView>
+
+#include <cmath>
+
+#include "app/dmst.h"
+#include "dispatch/cruise_day_models.h"
+#include "ui/common/dialogs.h"
+#include "ui/common/messages.h"
+#include "util/spreadsheet.h"
+
+namespace {
+
+using Col = TTripSheet::Col;
+
+const QString kRo = QStringLiteral("РО");
+const QString kRs = QStringLiteral("РС");
+const QString kBl = QStringLiteral("БЛ");
+
+QString conflictText()
+{
+    return QStringLiteral(" Ведомость изменена на другом рабочем месте. Проверьте данные и повторите ");
+}
+
+// The tickets that a printed trip sheet lists.
+QString sheetTickets(int sheet, bool fiscal)
+{
+    QString w = QStringLiteral("WHERE (CRUISE_WORK = %1)").arg(sheet)
+                + QStringLiteral(" AND ((RET_TICKET = 0) OR (RET_TICKET IS NULL) OR (RET_TICKET_STATUS = 1))"
+                                 " AND ((PREV_TICKET_KOD = 0) OR (PREV_TICKET_KOD IS NULL) OR (PREV_TICKET IN (3,7)))");
+    if (fiscal)
+        w += QStringLiteral(" AND (((CHECK_INF > 0) AND (CHECK_INF IS NOT NULL)) OR (PREV_TICKET IN (3,7)))");
+    w += QStringLiteral(" AND (SEAT IS NOT NULL) AND (SEAT <> 0) AND ((BLK IS NULL) OR (BLK = 'F'))");
+    return w;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- trip sheets
+
+bool TFmCruise_Day::OpenTripSheet(int trip, const QDate& date)
+{
+    QSqlError err;
+    if (sheet_.read(dm_.DBTrans(), trip, date, &err))
+        return true;
+    if (err.isValid()) {
+        Messages::Show(errorText(err), this);
+        return false;
+    }
+    // The first dispatcher action on the trip for the date makes its sheet.
+    const int key = dm_.EnsureTripSheet(trip, date, &err);
+    if (key == 0) {
+        Messages::Show(err.isValid() ? errorText(err) : QStringLiteral(" Рейс не имеет ведомости на эту дату "), this);
+        return false;
+    }
+    if (!sheet_.read(dm_.DBTrans(), trip, date, &err)) {
+        if (err.isValid())
+            Messages::Show(errorText(err), this);
+        return false;
+    }
+    if (date == ChosenDate())
+        EditTripRow(trip, [key](TDayRow& r) { r.CruiseWork = key; });
+    return true;
+}
+
+bool TFmCruise_Day::SaveSheet()
+{
+    QSqlError err;
+    switch (sheet_.save(dm_.DbWrTrans(), dm_.DBTrans(), &err)) {
+    case TTripSheet::Save::Done:
+    case TTripSheet::Save::Unchanged:
+        return true;
+    case TTripSheet::Save::Conflict:
+        Messages::Show(conflictText(), this);
+        return false;
+    case TTripSheet::Save::Failed:
+        sheet_.revert();
+        Messages::Show(errorText(err), this);
+        return false;
+    }
+    return false;
+}
+
+void TFmCruise_Day::WriteLog(const QString& text)
+{
+    QSqlError err;
+    if (!WriteSheetLog(dm_, sheet_.id(), text, &err))
+        Messages::Show(errorText(err), this);
+}
+
+// ------------------------------------------------------------- the pane
+
+void TFmCruise_Day::OpenDispatchPane()
+{
+    const TDayRow* r = currentRow();
+    if (!r || r->InfTransit == QLatin1String("*****"))
+        return;
+    const TDayRow row = *r;
+    if (!OpenTripSheet(row.Cruise, ChosenDate()))
+        return;
+    // A sheet without a model or carrier takes the trip's.
+    bool fill = false;
+    if (sheet_.isNull(Col::MarkBus) && sheet_.TripMarkBus != 0) {
+        sheet_.set(Col::MarkBus, sheet_.TripMarkBus);
+        fill = true;
+    }
+    if (sheet_.isNull(Col::Carrier) && sheet_.TripCarrier != 0) {
+        sheet_.set(Col::Carrier, sheet_.TripCarrier);
+        fill = true;
+    }
+    if (fill && !SaveSheet())
+        return;
+    GbCruise_Time->hide();
+    GbTransit->hide();
+    PnList->hide();
+    pane_->Open(row);
+}
+
+// ------------------------------------------------------------- blocking
+
+void TFmCruise_Day::ToggleBlock()
+{
+    const TDayRow* r = currentRow();
+    if (!r)
+        return;
+    const int trip = r->Cruise;
+    if (!OpenTripSheet(trip, ChosenDate()))
+        return;
+    const QString status = sheet_.text(Col::Status);
+    if (status == kRs || status == kRo)
+        return;
+    if (!Messages::Ask(QStringLiteral(" Изменить статус ведомости "), true, this))
+        return;
+    QString next = kBl;
+    if (status == kBl)
+        next = sheet_.isNull(Col::Closed) ? kBl : QString();
+    sheet_.set(Col::Status, next);
+    if (!SaveSheet())
+        return;
+    const bool blocked = next == kBl;
+    Messages::Show(blocked ? QStringLiteral(" Заблокировано ") : QStringLiteral(" Разблокировано "), this);
+    WriteLog(blocked ? QStringLiteral("Заблокировано ") : QStringLiteral("Разблокировано "));
+    ReloadAndLocate(trip);
+}
+
+// ------------------------------------------------------------- transit
+
+void TFmCruise_Day::StartTransitReception()
+{
+    const TDayRow* r = currentRow();
+    if (!r)
+        return;
+    if (!r->isTransit()) {
+        Messages::Show(QStringLiteral("Данный рейс не является транзитным "), this);
+        return;
+    }
+    const TDayRow row = *r;
+    if (!OpenTripSheet(row.Cruise, ChosenDate()))
+        return;
+    transitTrip_ = row.Cruise;
+    transitSeats_ = sheet_.integer(Col::Seat);
+    LTransitNomer->setText(row.Nomer);
+    LTransitRoute->setText(row.NameRoute);
+    EdTransit->clear();
+    GbCruise_Time->hide();
+    GbTransit->show();
+    EdTransit->setFocus(Qt::OtherFocusReason);
+}
+
+void TFmCruise_Day::AcceptTransit()
+{
+    const QString text = EdTransit->text().trimmed();
+    if (text.isEmpty() || !sheet_.isOpen())
+        return;
+    sheet_.set(Col::Seat, transitSeats_ + text.toInt());
+    sheet_.set(Col::Carrier, dm_.TripCarrier(transitTrip_));
+    if (!SaveSheet())
+        return;
+    EditTripRow(transitTrip_, [](TDayRow& r) { r.InfTransit = QStringLiteral("ТРАНЗИТ"); });
+    GbTransit->hide();
+    DBGCruise->setFocus(Qt::OtherFocusReason);
+}
+
+// ------------------------------------------------------------- departure
+
+bool TFmCruise_Day::hasPrintableTickets(int sheet)
+{
+    const bool fiscal = dm_.QSetting().flag(QStringLiteral("CHECK_INF"));
+    return CruiseDayDb::Scalar(dm_.DBTrans(), QStringLiteral("SELECT COUNT(*) FROM TICKET\n") + sheetTickets(sheet, fiscal))
+               .toInt()
+           > 0;
+}
+
+void TFmCruise_Day::print(CruiseDayPrint::Doc doc, int id, bool preview)
+{
+    CruiseDayPrint::Print(dm_, {doc, id, preview}, this);
+}
+
+void TFmCruise_Day::CloseForDeparture()
+{
+    const TDayRow* r = currentRow();
+    if (!r) {
+        Messages::Show(QStringLiteral("Отсутствует информация о рейсах "), this);
+        return;
+    }
+    const int trip = r->Cruise;
+    const QDate date = ChosenDate();
+    // 1.
+    if (!OpenTripSheet(trip, date))
+        return;
+    const int sheet = sheet_.id();
+    // 2. A cash desk selling from the sheet holds it.
+    {
+        QSqlQuery q(dm_.DBTrans());
+        q.setForwardOnly(true);
+        if (CruiseDayDb::Run(q, QStringLiteral("SELECT CHECKOUT,NAME FROM CHECKOUT\n"
+                                               "WHERE (CHECKOUT > 0) AND (CRUISE_WORK = %1)")
+                                    .arg(sheet))
+            && q.next()) {
+            const QString desk = CruiseDayDb::Text(q.value(1));
+            q.clear();
+            Messages::Show(QStringLiteral(" КТО_ТО ДЕРЖИТ ВЕДОМОСТЬ. ") + desk, this);
+            return;
+        }
+    }
+    // 3.
+    if (sheet_.text(Col::NomerBus).isEmpty() || sheet_.text(Col::FioDriver).isEmpty()
+        || sheet_.text(Col::Bul).isEmpty() || sheet_.integer(Col::Carrier) == 0) {
+        setMessage(QStringLiteral("НЕТ ВСЕХ ДАННЫХ ДЛЯ ЗАКРЫТИЯ "));
+        return;
+    }
+    // 4.
+    if (sheet_.text(Col::Status) == kRo) {
+        Messages::Show(QStringLiteral(" Ведомость уже закрыта "), this);
+        return;
+    }
+    // 5. Closed for sale with the actual departure.
+    const QTime now = CruiseDayDb::Now();
+    sheet_.set(Col::Closed, QStringLiteral("T"));
+    sheet_.set(Col::TimeDepFact, now);
+    if (!SaveSheet())
+        return;
+    EditTripRow(trip, [now](TDayRow& row) {
+        row.TimeFact = now;
+        row.Closed = QStringLiteral("T");
+    });
+    // 6. The trip sheet.
+    const bool preview = ChPreview->isChecked();
+    if (hasPrintableTickets(sheet) || Messages::Ask(QStringLiteral("Печатать ведомость "), false, this))
+        print(CruiseDayPrint::Doc::TripSheet, sheet, preview);
+    // 7. An open extra-baggage sheet of the trip.
+    const int baggage = CruiseDayDb::Scalar(dm_.DBTrans(),
+                                            QStringLiteral("SELECT CRUISE_WORK_BG FROM CRUISE_WORK_BG\n"
+                                                           "WHERE (NOMER = CAST(? AS VARCHAR(15))) AND (DAT = ?)"
+                                                           " AND (DAT_CLOSE IS NULL)"),
+                                            {sheet_.Nomer, date})
+                            .toInt();
+    if (baggage > 0) {
+        if (!Messages::Ask(QStringLiteral("Имеется ведомость доп багажа. Печатать "), false, this))
+            return;
+        print(CruiseDayPrint::Doc::Baggage, baggage, preview);
+    }
+    // 8.
+    if (Messages::Ask(QStringLiteral("Успешное завершение "), true, this)) {
+        sheet_.set(Col::Closed, QStringLiteral("T"));
+        sheet_.set(Col::Status, kRo);
+        if (!SaveSheet())
+            return;
+        EditTripRow(trip, [](TDayRow& row) {
+            row.Status = QStringLiteral("РО");
+            row.Closed = QStringLiteral("T");
+        });
+        if (baggage > 0) {
+            QSqlError err;
+            Transaction tx(dm_.DbWrTrans());
+            QSqlQuery q(dm_.DbWrTrans());
+            const bool ok = CruiseDayDb::Run(q,
+                                             QStringLiteral("UPDATE CRUISE_WORK_BG\nSET DAT_CLOSE = CURRENT_TIMESTAMP\n"
+                                                            "WHERE (CRUISE_WORK_BG = %1)")
+                                                 .arg(baggage),
+                                             {}, &err);
+            q.clear();
+            if (!ok || !tx.commit())
+                Messages::Show(errorText(ok ? tx.lastError() : err), this);
+        }
+        WriteLog(QStringLiteral(" Рейс отправлен "));
+    } else {
+        sheet_.set(Col::Closed, QStringLiteral("F"));
+        if (SaveSheet())
+            EditTripRow(trip, [](TDayRow& row) { row.Closed = QStringLiteral("F"); });
+    }
+}
+
+// ------------------------------------------------------------- list keys
+
+void TFmCruise_Day::ShowLoad()
+{
+    const TDayRow* r = currentRow();
+    if (!r)
+        return;
+    const TSheetSales s = dm_.SheetSales(r->Cruise, ChosenDate());
+    Messages::Show(QStringLiteral(" К-во прданных мест %1 на сумму %2").arg(s.count).arg(s.sum, 15, 'f', 2), this);
+}
+
+void TFmCruise_Day::ReturnToSale()
+{
+    const TDayRow* r = currentRow();
+    if (!r)
+        return;
+    const int trip = r->Cruise;
+    QSqlError err;
+    {
+        Transaction tx(dm_.DbFastTrans());
+        QSqlQuery q(dm_.DbFastTrans());
+        const bool ok = CruiseDayDb::Run(q,
+                                         QStringLiteral("UPDATE CRUISE_WORK\nSET CLOSED = 'F'\n"
+                                                        "WHERE (CRUISE = %1) AND (DAT = ?)")
+                                             .arg(trip),
+                                         {ChosenDate()}, &err);
+        q.clear();
+        if (!ok || !tx.commit()) {
+            Messages::Show(errorText(ok ? tx.lastError() : err), this);
+            return;
+        }
+    }
+    EditTripRow(trip, [](TDayRow& row) { row.Closed = QStringLiteral("F"); });
+    Messages::Show(QStringLiteral(" Готово "), this);
+}
+
+void TFmCruise_Day::SearchTime()
+{
+    QTime t = CruiseDayDb::Now();
+    if (AskTime(t, this))
+        GoToTime(t);
+}
+
+void TFmCruise_Day::SortList()
+{
+    if (!Messages::Ask(QStringLiteral("Производить сортировку "), false, this))
+        return;
+    dayList_->sortByDeparture();
+    SetCurrentRow(0);
+    Messages::Show(QStringLiteral(" Готово "), this);
+}
+
+void TFmCruise_Day::ExportGrid() { ExportGridToSpreadsheet(*DBGCruise); }
+
+// ------------------------------------------------------------- stops pane
+
+void TFmCruise_Day::ShowStops()
+{
+    const TDayRow* r = currentRow();
+    if (!r)
+        return;
+    stopsTrip_ = r->Cruise;
+    stopsVid_ = r->Vid;
+    stopsMode_ = dm_.SheetCalcTarif(r->Cruise, ChosenDate());
+    boarding_ = dm_.QSetting().integer(QStringLiteral("STATION"));
+    LStation->setText(QStringLiteral("Станция отправления: ") + dm_.QSetting().text(QStringLiteral("NStation")));
+    GbCruise_Time->setTitle(r->NameRoute + QLatin1Char(' ') + r->Nomer + QLatin1Char(' ')
+                            + r->TimeDep.toString(QStringLiteral("HH:mm")));
+    GbTransit->hide();
+    GbCruise_Time->show();
+    loadStops();
+    DBGCruise_Time->setFocus(Qt::OtherFocusReason);
+    if (stops_->rowCount() > 0)
+        DBGCruise_Time->selectRow(0);
+}
+
+void TFmCruise_Day::loadStops()
+{
+    const QDate date = ChosenDate();
+    QVector<TStopRow> rows;
+    {
+        QSqlQuery q(dm_.DBTrans());
+        q.setForwardOnly(true);
+        QSqlError err;
+        if (!CruiseDayDb::Run(q, QStringLiteral("SELECT * FROM CRUISE_TIME(%1,?,%2)\nORDER BY RORD")
+                                     .arg(stopsTrip_)
+                                     .arg(boarding_),
+                              {date}, &err)) {
+            Messages::Show(errorText(err), this);
+            return;
+        }
+        while (q.next()) {
+            TStopRow s;
+            s.St = q.value(QStringLiteral("RST")).toInt();
+            s.Name = CruiseDayDb::Text(q.value(QStringLiteral("RNAME")));
+            s.Ord = q.value(QStringLiteral("RORD")).toInt();
+            s.InTime = q.value(QStringLiteral("RIN_TIME")).toTime();
+            s.ParkingTime = q.value(QStringLiteral("RPARKING_TIME")).toTime();
+            s.OutTime = q.value(QStringLiteral("ROUT_TIME")).toTime();
+            rows << s;
+        }
+    }
+    // The boarding station's fees for the trip kind are the same for every stop.
+    double stTake = 0;
+    double komission = 0;
+    {
+        QSqlQuery q(dm_.DBTrans());
+        q.setForwardOnly(true);
+        if (CruiseDayDb::Run(q, QStringLiteral("SELECT RST_TAKE,RKOMISSION FROM TAKE_PROC(CAST(? AS VARCHAR(3)),%1)")
+                                    .arg(boarding_),
+                             {stopsVid_})
+            && q.next()) {
+            stTake = q.value(0).toDouble();
+            komission = q.value(1).toDouble();
+        }
+    }
+    for (TStopRow& s : rows) {
+        s.Tarif = dm_.TripFare(stopsTrip_, boarding_, date, s.St, stopsMode_ >= 1, stopsVid_);
+        const double base = s.Tarif / (stTake / 100 + 1);
+        s.AddKomis = s.Tarif + komission / 100 * base;
+    }
+    stops_->setRows(std::move(rows));
+}
+
+void TFmCruise_Day::TakeBoardingStop()
+{
+    const QModelIndex i = DBGCruise_Time->currentIndex();
+    if (!i.isValid() || i.row() >= stops_->rowCount())
+        return;
+    const TStopRow s = stops_->rows().at(i.row());
+    boarding_ = s.St;
+    LStation->setText(QStringLiteral("Станция отправления: ") + s.Name);
+    loadStops();
+    if (stops_->rowCount() > 0)
+        DBGCruise_Time->selectRow(std::min(i.row(), stops_->rowCount() - 1));
+}
+
+// ------------------------------------------------------------- the picker
+
+double TFmCruise_Day::sumCarrierShare(int sheet)
+{
+    const bool fiscal = dm_.QSetting().flag(QStringLiteral("CHECK_INF"));
+    const double sum =
+        CruiseDayDb::Scalar(dm_.DBTrans(),
+                            QStringLiteral("SELECT SUM(COALESCE(PRICE, 0) + COALESCE(PRICE_BAG, 0)"
+                                           " + COALESCE((SELECT SUM(D.SUMMA) FROM TICKET_DOP D"
+                                           " WHERE (D.TICKET = TICKET.TICKET) AND (D.KOD = 1)), 0))\n"
+                                           "FROM TICKET\n")
+                                + sheetTickets(sheet, fiscal))
+            .toDouble();
+    // Currency arithmetic: four decimals.
+    return std::round(sum * 0.9 * 10000.0) / 10000.0;
+}
+
+void TFmCruise_Day::Pick()
+{
+    const TDayRow* r = currentRow();
+    if (!r)
+        return;
+    picked_ = TPicked{};
+    TTripSheet s;
+    QSqlError err;
+    if (s.read(dm_.DBTrans(), r->Cruise, ChosenDate(), &err)) {
+        picked_.sheet = s.id();
+        picked_.description = QStringLiteral("Вед. ") + dm_.SheetNumber(s.id()) + QStringLiteral(" Водитель ")
+                              + s.text(Col::FioDriver);
+        picked_.carrier = s.integer(Col::Carrier);
+        picked_.share = sumCarrierShare(s.id());
+    } else if (err.isValid()) {
+        Messages::Show(errorText(err), this);
+        return;
+    }
+    accept();
+}
+
+TFmCruise_Day::TPicked TFmCruise_Day::PickTripSheet(TDmSt& dm, QWidget* parent)
+{
+    TFmCruise_Day fm(dm, parent, Mode::Picker);
+    fm.exec();
+    return fm.Picked();
+}
