@@ -1,0 +1,28 @@
+#pragma once
+
+// Helpers of the report tests: golden files, text read back from PDF and RTF.
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+namespace reportcheck {
+
+// Compares `actual` byte for byte with tests/reports/golden/<name>; with
+// DISPATCHER_UPDATE_GOLDEN=1 in the environment the file is rewritten instead.
+::testing::AssertionResult MatchesGolden(const QString& name, const QString& actual);
+
+// The text of a PDF by pdftotext -layout; empty when the tool is missing.
+QString PdfText(const QString& pdfPath, QString* error);
+
+// The plain text of an RTF file as our writer makes it: \par ends a line,
+// \page ends a page ("\f"), \uN? escapes are decoded, groups of the header
+// (font table) and control words are dropped.
+QString RtfText(const QByteArray& rtf);
+
+// Every non-blank line of `expected` occurs, blanks collapsed, in `text`
+// with its blanks collapsed the same way.
+::testing::AssertionResult ContainsLines(const QString& text, const QString& expected);
+
+} // namespace reportcheck

@@ -1,0 +1,210 @@
+#include "util/mail.h"
+
+#include "app/settings.h"
+#include "ui/common/messages.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+
+#include <mutex>
+
+#ifdef HAVE_CURL
+#include <curl/curl.h>
+#endif
+
+Q_LOGGING_CATEGORY(lcMail, "dispatcher.mail")
+
+MailSettings MailSettings::fromSettings(const SettingsRecord& s)
+{
+    MailSettings m;
+    m.host = s.text(QStringLiteral("S_SMTP")).trimmed();
+    m.port = s.integer(QStringLiteral("S_PORT"), 25);
+    if (m.port <= 0)
+        m.port = 25;
+    m.user = s.text(QStringLiteral("S_USER")).trimmed();
+    m.password = s.text(QStringLiteral("S_PWORD")).trimmed();
+    m.from = s.text(QStringLiteral("S_FROM")).trimmed();
+    return m;
+}
+
+QStringList SplitRecipients(const QString& text)
+{
+    static const QRegularExpression sep(QStringLiteral("[,;\\s]+"));
+    return text.split(sep, Qt::SkipEmptyParts);
+}
+
+QString MsgNoRecipients()
+{
+    return QStringLiteral("Отсутствует информация об адресах ");
+}
+
+QString MsgFileSent(const QString& recipients)
+{
+    return QStringLiteral("Файл отправлен ") + recipients;
+}
+
+QString MsgSendFailed()
+{
+    return QStringLiteral("Ошибка при отправке файла ");
+}
+
+#ifdef HAVE_CURL
+namespace {
+
+QByteArray encodedHeaderText(const QString& text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() >= 0x20 && c.unicode() < 0x7f;
+    if (ascii)
+        return text.toLatin1();
+    return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+QByteArray angle(const QString& address)
+{
+    return "<" + address.toUtf8() + ">";
+}
+
+const char* mimeTypeOf(const QString& file)
+{
+    const QString suffix = QFileInfo(file).suffix().toLower();
+    if (suffix == QLatin1String("rtf"))
+        return "application/rtf";
+    if (suffix == QLatin1String("pdf"))
+        return "application/pdf";
+    if (suffix == QLatin1String("txt"))
+        return "text/plain; charset=UTF-8";
+    if (suffix == QLatin1String("xlsx"))
+        return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+    return "application/octet-stream";
+}
+
+struct CurlLists {
+    curl_slist* recipients = nullptr;
+    curl_slist* headers = nullptr;
+    curl_mime* mime = nullptr;
+    CURL* curl = nullptr;
+    ~CurlLists()
+    {
+        curl_slist_free_all(recipients);
+        curl_slist_free_all(headers);
+        curl_mime_free(mime);
+        if (curl)
+            curl_easy_cleanup(curl);
+    }
+};
+
+} // namespace
+#endif
+
+bool SendMail(const MailSettings& settings, const QString& file, const QStringList& recipients,
+              const QString& subject, QString* error)
+{
+    auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (recipients.isEmpty())
+        return fail(QStringLiteral("no recipients"));
+    if (settings.host.isEmpty())
+        return fail(QStringLiteral("no SMTP host in the settings"));
+    if (!QFileInfo(file).isFile())
+        return fail(QStringLiteral("%1 does not exist").arg(file));
+#ifdef HAVE_CURL
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+
+    CurlLists c;
+    c.curl = curl_easy_init();
+    if (!c.curl)
+        return fail(QStringLiteral("libcurl cannot start"));
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    const QByteArray url = QStringLiteral("%1://%2:%3")
+                               .arg(settings.port == 465 ? QStringLiteral("smtps") : QStringLiteral("smtp"))
+                               .arg(settings.host)
+                               .arg(settings.port)
+                               .toUtf8();
+    const QByteArray from = angle(settings.from);
+    const QByteArray user = settings.user.toUtf8();
+    const QByteArray password = settings.password.toUtf8();
+    curl_easy_setopt(c.curl, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(c.curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c.curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    curl_easy_setopt(c.curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    curl_easy_setopt(c.curl, CURLOPT_TIMEOUT, 180L);
+    curl_easy_setopt(c.curl, CURLOPT_NOSIGNAL, 1L);
+    if (!user.isEmpty()) {
+        curl_easy_setopt(c.curl, CURLOPT_USERNAME, user.constData());
+        curl_easy_setopt(c.curl, CURLOPT_PASSWORD, password.constData());
+    }
+    curl_easy_setopt(c.curl, CURLOPT_MAIL_FROM, from.constData());
+    for (const QString& r : recipients)
+        c.recipients = curl_slist_append(c.recipients, angle(r).constData());
+    curl_easy_setopt(c.curl, CURLOPT_MAIL_RCPT, c.recipients);
+
+    const QByteArray headers[] = {
+        "Subject: " + encodedHeaderText(subject),
+        "From: " + from,
+        "To: " + recipients.join(QStringLiteral(", ")).toUtf8(),
+        "Date: " + QDateTime::currentDateTime().toString(Qt::RFC2822Date).toLatin1(),
+    };
+    for (const QByteArray& h : headers)
+        c.headers = curl_slist_append(c.headers, h.constData());
+    curl_easy_setopt(c.curl, CURLOPT_HTTPHEADER, c.headers);
+
+    c.mime = curl_mime_init(c.curl);
+    curl_mimepart* text = curl_mime_addpart(c.mime);
+    const QByteArray body = subject.toUtf8();
+    curl_mime_data(text, body.constData(), static_cast<size_t>(body.size()));
+    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_encoder(text, "base64");
+    curl_mimepart* attachment = curl_mime_addpart(c.mime);
+    const QByteArray path = QFile::encodeName(file);
+    curl_mime_filedata(attachment, path.constData());
+    curl_mime_filename(attachment, QFileInfo(file).fileName().toUtf8().constData());
+    curl_mime_type(attachment, mimeTypeOf(file));
+    curl_mime_encoder(attachment, "base64");
+    curl_easy_setopt(c.curl, CURLOPT_MIMEPOST, c.mime);
+
+    const CURLcode rc = curl_easy_perform(c.curl);
+    if (rc != CURLE_OK) {
+        return fail(QStringLiteral("%1 (%2)")
+                        .arg(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)))
+                        .arg(static_cast<int>(rc)));
+    }
+    return true;
+#else
+    Q_UNUSED(subject);
+    return fail(QStringLiteral("this build has no mail support (libcurl)"));
+#endif
+}
+
+bool SendFileByMail(const SettingsRecord& settings, const QString& file, const QString& recipients,
+                    const QString& subject, QWidget* parent)
+{
+    const QString to = recipients.trimmed();
+    if (to.isEmpty()) {
+        Messages::Show(MsgNoRecipients(), parent);
+        return false;
+    }
+    const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    if (cursor)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString error;
+    const bool ok = SendMail(MailSettings::fromSettings(settings), file, SplitRecipients(to), subject, &error);
+    if (cursor)
+        QApplication::restoreOverrideCursor();
+    if (!ok) {
+        qCWarning(lcMail).noquote() << "mail of" << file << "to" << to << "failed:" << error;
+        Messages::Show(MsgSendFailed(), parent);
+        return false;
+    }
+    Messages::Show(MsgFileSent(to), parent);
+    return true;
+}
