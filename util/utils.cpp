@@ -47,16 +47,16 @@ double Round2(double x)
 
 double TrimCents(double x)
 {
+    // The third and fourth decimals of x decide: a third decimal of 0 keeps x,
+    // otherwise the pair below 57 takes one kopeck off. Amounts below 0.01
+    // have the decimals "0x", so they are kept as they are.
     const double scaled = x * 10000.0;
     if (!std::isfinite(scaled) || std::fabs(scaled) >= 9.0e18)
         return x;
-    const auto n = static_cast<long long>(std::nearbyint(scaled));
-    const QString pair = QString::number(n).rightJustified(10, u' ').right(2);
-    if (pair.at(0) == u'0')
+    const long long pair = std::llabs(static_cast<long long>(std::nearbyint(scaled))) % 100;
+    if (pair < 10)
         return x;
-    bool ok = false;
-    const int value = pair.trimmed().toInt(&ok);
-    return ok && value < 57 ? x - 0.01 : x;
+    return pair < 57 ? x - 0.01 : x;
 }
 
 bool IsInList(std::span<const int> list, int key)

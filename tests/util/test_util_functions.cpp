@@ -90,7 +90,8 @@ TEST(UtilFunctions, TrimCents)
         {10.11, 10.11},     // "00"
         {12345.6710, 12345.661},
         {-10.123, -10.133}, // the digits, not the sign, decide
-        {0, -0.01},         // a single digit reads as itself
+        {0, 0},             // nothing to take a kopeck from
+        {0.0005, 0.0005},   // "05"
     };
     for (const auto& c : cases)
         EXPECT_NEAR(TrimCents(c.x), c.result, 1e-9) << c.x;
