@@ -483,22 +483,23 @@ private:
     void walk(const Band& rowBand)
     {
         const DataTable* table = nullptr;
+        const QString dataName = rowBand.dataName();
         if (!rowBand.master.isEmpty()) {
-            if (const DetailProvider* provider = d_.detail(rowBand.source)) {
+            if (const DetailProvider* provider = d_.detail(dataName)) {
                 const int m = findFrame(rowBand.master);
                 auto detail = std::make_unique<DataTable>();
                 QString err;
                 if (m < 0 || !(*provider)(*frames_[m].table, frames_[m].row, detail.get(), &err))
                     throw RenderError{rowBand.sourceLine,
-                                      QStringLiteral("the rows of %1 cannot be read: %2").arg(rowBand.source, err)};
+                                      QStringLiteral("the rows of %1 cannot be read: %2").arg(dataName, err)};
                 table = detail.get();
                 owned_.push_back(std::move(detail));
             }
         }
         if (!table)
-            table = d_.table(rowBand.source);
+            table = d_.table(dataName);
         if (!table)
-            throw RenderError{rowBand.sourceLine, QStringLiteral("no data for %1").arg(rowBand.source)};
+            throw RenderError{rowBand.sourceLine, QStringLiteral("no data for %1").arg(dataName)};
 
         const int n = table->size();
         QVector<int> all(n);

@@ -611,7 +611,10 @@ PrintOutcome PrintDocument(const RenderedReport& r, const PrintRequest& req, QSt
         return PrintOutcome::SavedPdf;
     }
 
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        info = QPrinterInfo::availablePrinters().constFirst();
+    QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);
     printer.setPageLayout(pageLayout(r.setup));
     printer.setDocName(r.title.isEmpty() ? r.name : r.title);

@@ -350,6 +350,10 @@ private:
                 b.master = sc.word();
                 if (b.master.isEmpty())
                     return fail(QStringLiteral("master SOURCE"));
+            } else if (opt == QLatin1String("data") && b.kind == BandKind::Row) {
+                b.data = sc.word();
+                if (b.data.isEmpty())
+                    return fail(QStringLiteral("data SOURCE"));
             } else if (opt == QLatin1String("height")) {
                 if (!numbers(sc, 1, &n))
                     return false;

@@ -66,9 +66,13 @@ struct Part {
 enum class BandKind { Title, PageHeader, PageFooter, Header, Row, GroupHeader, GroupFooter, Footer, Summary };
 
 struct Band {
+    // The name the band's rows are read under.
+    QString dataName() const { return data.isEmpty() ? source : data; }
+
     BandKind kind = BandKind::Title;
     QString source;            // header, row, group*, footer
     QString master;            // row: re-run for each row of this source
+    QString data;              // row: the rows come from this source (default: `source`)
     ExprPtr groupBy;           // groupheader: a new group starts when this changes
     ExprPtr when;              // the whole band
     bool newPage = false;      // start on a fresh page

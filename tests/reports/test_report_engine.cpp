@@ -232,7 +232,7 @@ TEST(ReportEngine, GridCopiesRuleAndRowsOfVariableHeight)
               "Итого    12 |Итого    12\n");
 }
 
-TEST(ReportEngine, GroupsAndDetailsReadAgainForEachMaster)
+TEST(ReportEngine, GroupsDetailsReadAgainForEachMasterAndRowsWalkedTwice)
 {
     const char* text = R"(
 layout grid
@@ -254,6 +254,9 @@ band row stops master kinds
   text 0 2 20 = STOP
 band footer stops
   text 0 2 20 = 'остановок ' + count(stops)
+band row again data trips
+band footer again
+  text 0 0 20 = 'снова ' + count(again) + ' ' + max(again, PRICE)
 )";
     ReportData d;
     d.setTable(QStringLiteral("trips"),
@@ -287,7 +290,8 @@ band footer stops
               "  остановок 2\n"
               "Юг\n"
               "  C\n"
-              "  остановок 1\n");
+              "  остановок 1\n"
+              "снова 3 20.5\n");
     EXPECT_EQ(asked, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
