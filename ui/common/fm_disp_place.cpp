@@ -234,9 +234,31 @@ bool TFmDisp_Place::NumberCheck()
         psw = q.value(QStringLiteral("PSW")).toString();
     }
 
-    if (!write(*dm_, this, QStringLiteral("UPDATE CASHIER\nSET IN_WORK = 'T'\nWHERE CASHIER = ?"), {id})) {
-        EdNomer->setFocus(Qt::OtherFocusReason);
-        return false;
+    // Mark the staff member as working only if nobody did meanwhile: two
+    // workstations typing the same number at once cannot both get in.
+    {
+        QSqlError err;
+        Transaction tx(dm_->DbFastTrans());
+        QSqlQuery w(dm_->DbFastTrans());
+        bool ok = ::exec(w,
+                         QStringLiteral("UPDATE CASHIER\nSET IN_WORK = 'T'\n"
+                                        "WHERE CASHIER = ? AND (IN_WORK IS NULL OR IN_WORK <> 'T')"),
+                         {id}, &err);
+        const int marked = ok ? w.numRowsAffected() : 0;
+        w.clear();
+        if (ok && !tx.commit()) {
+            err = tx.lastError();
+            ok = false;
+        }
+        if (!ok) {
+            Messages::Show(errorText(err), this);
+            EdNomer->setFocus(Qt::OtherFocusReason);
+            return false;
+        }
+        if (marked == 0) {
+            refuse(QStringLiteral(" Диспетчер уже работает "), EdNomer);
+            return false;
+        }
     }
     CandidateId = id;
     StoredPassword = psw;
