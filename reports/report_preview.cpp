@@ -100,7 +100,7 @@ ReportPreview::ReportPreview(const RenderedReport& report, PreviewOptions option
 void ReportPreview::setPage(int page)
 {
     const int clamped = qBound(0, page, qMax(0, report_.pageCount() - 1));
-    if (clamped == page_ && view_->pixmap().isNull() == false)
+    if (clamped == page_)
         return;
     page_ = clamped;
     render();
