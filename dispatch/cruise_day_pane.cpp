@@ -606,11 +606,11 @@ void TCruiseDispatchPane::ChooseRouteBus()
     TTripSheet& s = host_.Sheet();
     s.set(Col::NomerBus, row.cells.value(0).toString());
     const QString vid = s.Vid;
-    if (vid == QLatin1String("МЖД") || vid == QLatin1String("ПРГ")) {
+    if (vid == QStringLiteral("МЖД") || vid == QStringLiteral("ПРГ")) {
         s.set(Col::MarkBus, row.key);
         if (!isTransit())
             s.set(Col::Seat, dm_.BusModelSeats(row.key));
-    } else if (vid == QLatin1String("ВНР")) {
+    } else if (vid == QStringLiteral("ВНР")) {
         s.set(Col::MarkBus, row.key);
     }
     save();
