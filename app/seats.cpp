@@ -291,8 +291,14 @@ int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
             if (!ok)
                 break;
             if (!freeLeft.empty() && receiptsOnly) {
-                ok = BlockSeat(sheet, freeLeft.back(), p.seat, &err);
+                // The ticket records where its passenger went, as a ticket
+                // moved onto a reservation does, so it is not moved twice.
+                const int seat = freeLeft.back();
                 freeLeft.pop_back();
+                ok = BlockSeat(sheet, seat, p.seat, &err)
+                     && exec(q, QStringLiteral("UPDATE TICKET\nSET DOP_SEAT = %1\nWHERE TICKET = %2").arg(seat).arg(
+                                    p.ticket),
+                             {}, &err);
             } else if (!reserved.empty()) {
                 const Reservation r = reserved.back();
                 reserved.pop_back();
