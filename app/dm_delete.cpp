@@ -174,6 +174,15 @@ bool eraseTrip(const QSqlDatabase& db, int trip, SheetEraser& sheets, QSqlError*
     return execOn(db, QStringLiteral("DELETE FROM CRUISE\nWHERE CRUISE = %1").arg(trip), {}, err);
 }
 
+// Switching the guard off is DDL, which only the database's owner may run.
+// Without it the deletion still gives the same result, only slower: the
+// sheet's tickets go first, so the guard finds nothing live on the sheet and
+// removes what is left on it itself.
+void warnGuardOn(const QSqlError& e)
+{
+    qCWarning(lcDelete).noquote() << "deleting with" << kSheetTrigger << "active:" << e.text();
+}
+
 } // namespace
 
 bool TDmSt::SetTriggerActive(const QString& name, bool on, QSqlError* error)
@@ -229,10 +238,8 @@ bool TDmSt::DeleteTripSheets(const QString& filter, const QVariantList& binds, c
 {
     const QString failed = QStringLiteral(" Ошибка при удалении ведомости ");
     TTriggerOff off(*this, kSheetTrigger);
-    if (!off.ok()) {
-        Messages::Show(failed);
-        return false;
-    }
+    if (!off.ok())
+        warnGuardOn(off.error());
     QSqlError err;
     bool ok = false;
     {
@@ -274,10 +281,8 @@ bool TDmSt::DeleteTrips(const QString& filter, const QVariantList& binds, const 
 {
     const QString failed = QStringLiteral("Ошибка при удалении рейсов ");
     TTriggerOff off(*this, kSheetTrigger);
-    if (!off.ok()) {
-        Messages::Show(failed);
-        return false;
-    }
+    if (!off.ok())
+        warnGuardOn(off.error());
     QSqlError err;
     bool ok = false;
     {

@@ -72,6 +72,17 @@ TEST_F(OpsDelete, BulkSheetDeletionTakesEverythingOnTheSheets)
     EXPECT_EQ(value("SELECT CRUISE_WORK || '/' || L_CRUISE_WORK FROM TICKET WHERE TICKET = 9002").toString(),
               QStringLiteral("%1/0").arg(b));
     EXPECT_EQ(rows("TICKET", QStringLiteral("CRUISE_WORK = %1").arg(b)), 3);
+
+    // Where the guard cannot be switched off (DDL needs the database's
+    // owner), deleting with it on gives the same: the tickets go first.
+    {
+        Transaction tx(dm->DbFastTrans());
+        QSqlError err;
+        EXPECT_TRUE(dm->DeleteTripSheet(b, &err)) << err.text().toStdString();
+        EXPECT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(rows("CRUISE_WORK", "1 = 1"), 0);
+    EXPECT_EQ(rows("TICKET", "1 = 1"), 0);
 }
 
 TEST_F(OpsDelete, FailedBulkDeletionKeepsEverythingAndTheGuardOn)
