@@ -199,9 +199,11 @@ public:
     // the deletion trigger off.
     bool DeleteTripSheet(int sheet, QSqlError* error = nullptr);
     // Every sheet of "SELECT CRUISE_WORK FROM CRUISE_WORK" + filter (its "?"
-    // bound from `binds`) in one transaction with CRUISE_WORK_DEL off;
-    // commits and reports "Информация удалена ", or rolls back and reports
-    // " Ошибка при удалении ведомости ".
+    // bound from `binds`) in one transaction with CRUISE_WORK_DEL off (left
+    // on, to the same effect, where this login may not switch it); commits
+    // and reports "Информация удалена ", or rolls back and reports
+    // " Ошибка при удалении ведомости ". The trigger is on again before any
+    // message.
     bool DeleteTripSheets(const QString& filter, const QVariantList& binds = {}, const Progress& progress = {});
     // A trip with its stops, times, fares, seats, sheets; in the caller's
     // Transaction, with the deletion trigger off.
