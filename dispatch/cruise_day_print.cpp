@@ -1,17 +1,20 @@
 #include "dispatch/cruise_day_print.h"
 
-#include <QLoggingCategory>
-
-Q_LOGGING_CATEGORY(lcCruiseDayPrint, "dispatcher.cruiseday.print")
+#include "dispatch/trip_sheet_print.h"
 
 namespace CruiseDayPrint {
 
 namespace {
 
-// The trip-sheet documents are not built yet: the request is only logged.
-void defaultPrinter(TDmSt&, const Request& r, QWidget*)
+void defaultPrinter(TDmSt& dm, const Request& r, QWidget* parent)
 {
-    qCWarning(lcCruiseDayPrint) << "printing is not available yet: document" << int(r.doc) << "of" << r.id;
+    const TripSheetOutput output = r.preview ? TripSheetOutput::Preview : TripSheetOutput::Direct;
+    switch (r.doc) {
+    case Doc::TripSheet: PrintTripSheet(dm, r.id, output, parent); break;
+    case Doc::Baggage: PrintBaggageAnnex(dm, r.id, output, parent); break;
+    case Doc::Reprint: RePrintTripSheet(dm, r.id, parent); break;
+    case Doc::Mail: PreviewAndMailTripSheet(dm, r.id, parent); break;
+    }
 }
 
 Printer& current()

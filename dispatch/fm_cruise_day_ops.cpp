@@ -14,6 +14,7 @@
 
 #include "app/dmst.h"
 #include "dispatch/cruise_day_models.h"
+#include "reports/trip_sheet_report.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/messages.h"
 #include "util/spreadsheet.h"
@@ -29,18 +30,6 @@ const QString kBl = QStringLiteral("БЛ");
 QString conflictText()
 {
     return QStringLiteral(" Ведомость изменена на другом рабочем месте. Проверьте данные и повторите ");
-}
-
-// The tickets that a printed trip sheet lists.
-QString sheetTickets(int sheet, bool fiscal)
-{
-    QString w = QStringLiteral("WHERE (CRUISE_WORK = %1)").arg(sheet)
-                + QStringLiteral(" AND ((RET_TICKET = 0) OR (RET_TICKET IS NULL) OR (RET_TICKET_STATUS = 1))"
-                                 " AND ((PREV_TICKET_KOD = 0) OR (PREV_TICKET_KOD IS NULL) OR (PREV_TICKET IN (3,7)))");
-    if (fiscal)
-        w += QStringLiteral(" AND (((CHECK_INF > 0) AND (CHECK_INF IS NOT NULL)) OR (PREV_TICKET IN (3,7)))");
-    w += QStringLiteral(" AND (SEAT IS NOT NULL) AND (SEAT <> 0) AND ((BLK IS NULL) OR (BLK = 'F'))");
-    return w;
 }
 
 } // namespace
@@ -194,8 +183,8 @@ void TFmCruise_Day::AcceptTransit()
 
 bool TFmCruise_Day::hasPrintableTickets(int sheet)
 {
-    const bool fiscal = dm_.QSetting().flag(QStringLiteral("CHECK_INF"));
-    return CruiseDayDb::Scalar(dm_.DBTrans(), QStringLiteral("SELECT COUNT(*) FROM TICKET\n") + sheetTickets(sheet, fiscal))
+    return CruiseDayDb::Scalar(dm_.DBTrans(),
+                               QStringLiteral("SELECT COUNT(*) FROM TICKET\n") + SheetTicketFilter(dm_.QSetting(), sheet))
                .toInt()
            > 0;
 }
@@ -441,14 +430,13 @@ void TFmCruise_Day::TakeBoardingStop()
 
 double TFmCruise_Day::sumCarrierShare(int sheet)
 {
-    const bool fiscal = dm_.QSetting().flag(QStringLiteral("CHECK_INF"));
     const double sum =
         CruiseDayDb::Scalar(dm_.DBTrans(),
                             QStringLiteral("SELECT SUM(COALESCE(PRICE, 0) + COALESCE(PRICE_BAG, 0)"
                                            " + COALESCE((SELECT SUM(D.SUMMA) FROM TICKET_DOP D"
                                            " WHERE (D.TICKET = TICKET.TICKET) AND (D.KOD = 1)), 0))\n"
                                            "FROM TICKET\n")
-                                + sheetTickets(sheet, fiscal))
+                                + SheetTicketFilter(dm_.QSetting(), sheet))
             .toDouble();
     // Currency arithmetic: four decimals.
     return std::round(sum * 0.9 * 10000.0) / 10000.0;
