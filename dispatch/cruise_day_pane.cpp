@@ -66,6 +66,19 @@ QString seatText(const QVariant& v) { return v.isNull() ? QString() : QString::n
 
 } // namespace
 
+void Tint(QWidget* w, const QColor& color, bool bold)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, color);
+    p.setColor(QPalette::Text, color);
+    w->setPalette(p);
+    if (bold) {
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    }
+}
+
 const QVector<TCruiseDispatchPane::Reason>& TCruiseDispatchPane::Reasons()
 {
     static const QVector<Reason> reasons = {
@@ -178,11 +191,11 @@ void TCruiseDispatchPane::build()
 
     LNote = new QLabel(this);
     LNote->setObjectName(QStringLiteral("LNote"));
-    LNote->setStyleSheet(QStringLiteral("color: blue; font-weight: bold;"));
+    Tint(LNote, Qt::blue, true);
     left->addWidget(LNote);
     auto* buffer = new QLabel(QStringLiteral("Ctrl-F2 - Копировать  Ctrl-F3 - Загрузить Ctrl-F4 - Просмотр"), this);
     buffer->setObjectName(QStringLiteral("LBuffer"));
-    buffer->setStyleSheet(QStringLiteral("color: navy;"));
+    Tint(buffer, QColor(0, 0, 128));
     left->addWidget(buffer);
 
     // The strip of a departed sheet.
@@ -190,7 +203,7 @@ void TCruiseDispatchPane::build()
     GbRetSale->setObjectName(QStringLiteral("GbRetSale"));
     auto* rs = new QGridLayout(GbRetSale);
     auto* lRet = new QLabel(QStringLiteral("РЕЙС ОТПРАВЛЕН ВЕРНУТЬ В ПРОДАЖУ  "), GbRetSale);
-    lRet->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    Tint(lRet, Qt::red, true);
     BtRetYes = new QPushButton(QStringLiteral("ДА"), GbRetSale);
     BtRetYes->setObjectName(QStringLiteral("BtRetYes"));
     BtRetNo = new QPushButton(QStringLiteral("НЕТ"), GbRetSale);
@@ -272,6 +285,9 @@ void TCruiseDispatchPane::build()
     bTop->addWidget(EdBas);
     bTop->addWidget(LBasInf, 1);
     DBGBas = makeGrid("DBGBas", buses_, QStringLiteral("Enter-Выбор Esc-Отказаться F3-Все "));
+    DBGBas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    DBGBas->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    DBGBas->setWordWrap(false);
     bl->addLayout(bTop);
     bl->addWidget(DBGBas, 1);
     right->addWidget(GbBas, 1);
@@ -303,6 +319,7 @@ void TCruiseDispatchPane::Open(const TDayRow& row)
 {
     TTripSheet& sheet = host_.Sheet();
     trip_ = row.Cruise;
+    departure_ = row.TimeDep;
     rowStatus_ = row.Status;
     seats_ = sheet.integer(Col::Seat);
     pendingStatus_.clear();
@@ -340,7 +357,8 @@ void TCruiseDispatchPane::ShowSheet()
     const TTripSheet& s = host_.Sheet();
     LTitle->setText(QStringLiteral("Рейс %1   %2   Дата %3   Ведомость %4   Отправление %5")
                         .arg(s.Nomer, s.NameRoute, host_.ChosenDate().toString(QStringLiteral("dd.MM.yyyy")),
-                             dm_.SheetNumber(s.id()), CruiseDayDb::TimeText(s.value(Col::TimeDep))));
+                             dm_.SheetNumber(s.id()),
+                             CruiseDayDb::TimeText(s.isNull(Col::TimeDep) ? QVariant(departure_) : s.value(Col::TimeDep))));
     EdMark_Bus->setText(s.NameMarkBus);
     DBESeat->setText(seatText(s.value(Col::Seat)));
     DBEDop_Seat->setText(seatText(s.value(Col::DopSeat)));

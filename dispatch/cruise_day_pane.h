@@ -4,12 +4,14 @@
 #include <QGroupBox>
 #include <QPointer>
 #include <QString>
+#include <QTime>
 #include <QVector>
 
 #include <functional>
 
 #include "dispatch/cruise_day_db.h"
 
+class QColor;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -18,6 +20,10 @@ class QTableView;
 class QWidget;
 class TDmSt;
 class TPickModel;
+
+// Gives a label or a field its text colour and weight (through the palette
+// and the font: style sheets would cut the screen's font size).
+void Tint(QWidget* w, const QColor& color, bool bold = false);
 
 // What the dispatch pane needs from the screen around it.
 class TCruiseDayHost {
@@ -148,6 +154,7 @@ private:
     TPickModel* buses_ = nullptr;
 
     int trip_ = 0;
+    QTime departure_;         // the row's departure, while the sheet has none of its own
     QString rowStatus_;
     int seats_ = 0;            // remembered seat count
     QString modelName_;        // remembered on entering the model field

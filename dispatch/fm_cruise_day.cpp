@@ -13,8 +13,8 @@
 #include <QLoggingCategory>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSqlQuery>
 #include <QSqlDriver>
-#include <QStatusBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -86,6 +86,7 @@ TFmCruise_Day::TFmCruise_Day(TDmSt& dm, QWidget* parent, Mode mode) : TFmBase(pa
     GbCruise_Time->hide();
     EdNomerRem->setEnabled(false);
     pane_->LoadPickLists();
+    loadStationNames();
 
     clock_.setInterval(1000);
     connect(&clock_, &QTimer::timeout, this, &TFmCruise_Day::tick);
@@ -129,7 +130,7 @@ void TFmCruise_Day::build()
     EdMessage->setObjectName(QStringLiteral("EdMessage"));
     EdMessage->setReadOnly(true);
     EdMessage->setStatusTip(QStringLiteral("F9 - Удалить сообщение"));
-    EdMessage->setStyleSheet(QStringLiteral("QLineEdit { color: maroon; font-weight: bold; }"));
+    Tint(EdMessage, QColor(128, 0, 0), true);
     bar->addWidget(EdMessage, 1);
     bar->addWidget(plainLabel(this, QStringLiteral("Рейс удал. АС")));
     EdNomerRem = new QLineEdit(this);
@@ -144,7 +145,7 @@ void TFmCruise_Day::build()
         f.setPointSizeF(f.pointSizeF() * 2.2);
         f.setBold(true);
         LTime->setFont(f);
-        LTime->setStyleSheet(QStringLiteral("color: navy;"));
+        Tint(LTime, QColor(0, 0, 128));
         LTime->setMinimumWidth(QFontMetrics(f).horizontalAdvance(QStringLiteral("00:00:00")) + 16);
         LTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
@@ -214,7 +215,7 @@ void TFmCruise_Day::build()
         auto* s = new QVBoxLayout(GbCruise_Time);
         LStation = new QLabel(GbCruise_Time);
         LStation->setObjectName(QStringLiteral("LStation"));
-        LStation->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
+        Tint(LStation, QColor(0, 0, 128), true);
         s->addWidget(LStation);
         DBGCruise_Time = makeGrid(GbCruise_Time, "DBGCruise_Time",
                                   QStringLiteral("F8-Станция отправления F9-Текущее расписание F10-ВЫХОД"));
@@ -231,16 +232,22 @@ void TFmCruise_Day::build()
     pane_ = new TCruiseDispatchPane(dm_, *this, this);
     outer->addWidget(pane_, 1);
 
-    sbMain = new QStatusBar(this);
-    sbMain->setObjectName(QStringLiteral("sbMain"));
-    sbMain->setSizeGripEnabled(false);
-    {
-        QFont f = sbMain->font();
-        f.setBold(true);
-        sbMain->setFont(f);
-    }
-    outer->addWidget(sbMain);
-    setStatusBar(sbMain);
+    // The hint of the focused input; long hints wrap instead of being cut.
+    LHint = new QLabel(this);
+    LHint->setObjectName(QStringLiteral("LHint"));
+    LHint->setWordWrap(true);
+    LHint->setFrameShape(QFrame::StyledPanel);
+    LHint->setMinimumHeight(LHint->fontMetrics().height() * 2 + 8);
+    LHint->setMargin(3);
+    Tint(LHint, QColor(0, 0, 128), true);
+    outer->addWidget(LHint);
+    setHintLabel(LHint);
+
+    // The focused input also takes a strong frame: the highlight colour alone
+    // is faint on many screens.
+    setStyleSheet(QStringLiteral("QLineEdit:focus, QDateEdit:focus { border: 2px solid #d35400; background: %1; }"
+                                 "QLineEdit[choiceLine=\"true\"]:focus { background: %2; }")
+                      .arg(TFmBase::focusColor().name(), TFmBase::choiceFocusColor().name()));
 
     QList<QWidget*> order{DtDate, DBGCruise};
     order += pane_->fields();
@@ -258,50 +265,56 @@ void TFmCruise_Day::buildHeader(QVBoxLayout* outer)
     outer->addWidget(box);
 
     DBTextCruise = valueLabel(box, "DBTextCruise", QStringLiteral("Рейс"), 6);
-    DBTextFirst = valueLabel(box, "DBTextFirst", QStringLiteral("Первая остановка"), 6);
-    DBTextLast = valueLabel(box, "DBTextLast", QStringLiteral("Последняя остановка"), 6);
+    DBTextFirst = valueLabel(box, "DBTextFirst", QStringLiteral("Первая остановка"), 30);
+    DBTextLast = valueLabel(box, "DBTextLast", QStringLiteral("Последняя остановка"), 30);
+    for (QLabel* l : {DBTextFirst, DBTextLast})
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     DBTextKol_Sel = valueLabel(box, "DBTextKol_Sel", QStringLiteral("Продано билетов"), 4);
     DBTextKol_Bron = valueLabel(box, "DBTextKol_Bron", QStringLiteral("Бронь"), 4);
     DBTextSeat_For_Sel = valueLabel(box, "DBTextSeat_For_Sel", QStringLiteral("Мест"), 4);
     DBTextCruise_Work = valueLabel(box, "DBTextCruise_Work", QStringLiteral("Ведомость"), 8);
     DBTextTrans = valueLabel(box, "DBTextTrans", QStringLiteral("Пересажено"), 4);
-    DBTextTrans->setStyleSheet(QStringLiteral("color: red;"));
+    Tint(DBTextTrans, Qt::red);
 
-    int c = 0;
-    g->addWidget(plainLabel(box, QStringLiteral("Рейс")), 0, c++);
-    g->addWidget(DBTextCruise, 0, c++);
-    g->addWidget(plainLabel(box, QStringLiteral("Остановки")), 0, c++);
-    g->addWidget(DBTextFirst, 0, c++);
-    g->addWidget(DBTextLast, 0, c++);
-    g->addWidget(plainLabel(box, QStringLiteral("Ведомость")), 0, c++);
-    g->addWidget(DBTextCruise_Work, 0, c++);
-    g->addWidget(plainLabel(box, QStringLiteral("Продано билетов")), 0, c++);
-    g->addWidget(DBTextKol_Sel, 0, c++);
-    g->addWidget(plainLabel(box, QStringLiteral("Бронь")), 0, c++);
-    g->addWidget(DBTextKol_Bron, 0, c++);
-    g->addWidget(plainLabel(box, QStringLiteral("Мест")), 0, c++);
-    g->addWidget(DBTextSeat_For_Sel, 0, c++);
+    // Line 1: the trip, its sheet and the counts.
+    auto* line1 = new QHBoxLayout;
+    const auto pair = [box](QHBoxLayout* line, const QString& caption, QLabel* value) {
+        line->addWidget(plainLabel(box, caption));
+        line->addWidget(value);
+        line->addSpacing(10);
+    };
+    pair(line1, QStringLiteral("Рейс"), DBTextCruise);
+    pair(line1, QStringLiteral("Ведомость"), DBTextCruise_Work);
+    pair(line1, QStringLiteral("Продано билетов"), DBTextKol_Sel);
+    pair(line1, QStringLiteral("Бронь"), DBTextKol_Bron);
+    pair(line1, QStringLiteral("Мест"), DBTextSeat_For_Sel);
     auto* lTrans = plainLabel(box, QStringLiteral("Пересажено"));
-    lTrans->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
-    g->addWidget(lTrans, 0, c++);
-    g->addWidget(DBTextTrans, 0, c++);
-    g->setColumnStretch(c, 1);
-
-    auto* line2 = new QHBoxLayout;
-    auto* lTransfer = plainLabel(box, QStringLiteral("F9-Пересадка Ctrl-F9-Информация о пересадке"));
-    lTransfer->setObjectName(QStringLiteral("LTransfer"));
-    lTransfer->setStyleSheet(QStringLiteral("color: navy; font-weight: bold;"));
-    line2->addWidget(lTransfer);
-    line2->addStretch(1);
+    Tint(lTrans, Qt::red, true);
+    line1->addWidget(lTrans);
+    line1->addWidget(DBTextTrans);
+    line1->addStretch(1);
     ChPreview = new QCheckBox(QStringLiteral("Печать с указ листа (Ctrl-P)"), box);
     ChPreview->setObjectName(QStringLiteral("ChPreview"));
     ChPreview->setEnabled(false);
     ChTickets = new QCheckBox(QStringLiteral("Билеты"), box);
     ChTickets->setObjectName(QStringLiteral("ChTickets"));
     ChTickets->setEnabled(false);
-    line2->addWidget(ChPreview);
-    line2->addWidget(ChTickets);
-    g->addLayout(line2, 1, 0, 1, c + 1);
+    line1->addWidget(ChPreview);
+    line1->addWidget(ChTickets);
+    g->addLayout(line1, 0, 0);
+
+    // Line 2: the first and last stops, the transfer keys.
+    auto* line2 = new QHBoxLayout;
+    line2->addWidget(plainLabel(box, QStringLiteral("Остановки")));
+    line2->addWidget(DBTextFirst);
+    line2->addWidget(plainLabel(box, QStringLiteral("—")));
+    line2->addWidget(DBTextLast);
+    line2->addStretch(1);
+    auto* lTransfer = plainLabel(box, QStringLiteral("F9-Пересадка Ctrl-F9-Информация о пересадке"));
+    lTransfer->setObjectName(QStringLiteral("LTransfer"));
+    Tint(lTransfer, QColor(0, 0, 128), true);
+    line2->addWidget(lTransfer);
+    g->addLayout(line2, 1, 0);
 }
 
 // ----------------------------------------------------------------- the list
@@ -407,13 +420,25 @@ void TFmCruise_Day::updateHeader()
     const TDayRow* r = currentRow();
     const auto num = [](int v) { return QString::number(v); };
     DBTextCruise->setText(r ? num(r->Cruise) : QString());
-    DBTextFirst->setText(r ? num(r->First) : QString());
-    DBTextLast->setText(r ? num(r->Last) : QString());
+    const auto station = [this](int key) { return stationNames_.value(key, key ? QString::number(key) : QString()); };
+    DBTextFirst->setText(r ? station(r->First) : QString());
+    DBTextLast->setText(r ? station(r->Last) : QString());
     DBTextKol_Sel->setText(r ? num(r->KolSel) : QString());
     DBTextKol_Bron->setText(r ? num(r->KolBron) : QString());
     DBTextSeat_For_Sel->setText(r ? num(r->SeatForSel) : QString());
     DBTextCruise_Work->setText(r ? num(r->CruiseWork) : QString());
     DBTextTrans->setText(r ? num(r->Trans) : QString());
+}
+
+void TFmCruise_Day::loadStationNames()
+{
+    stationNames_.clear();
+    QSqlQuery q(dm_.DBTrans());
+    q.setForwardOnly(true);
+    if (CruiseDayDb::Run(q, QStringLiteral("SELECT STATION, NAME FROM STATION"))) {
+        while (q.next())
+            stationNames_.insert(q.value(0).toInt(), CruiseDayDb::Text(q.value(1)));
+    }
 }
 
 void TFmCruise_Day::tick() { LTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QTimer>
 
@@ -16,7 +17,6 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QStatusBar;
 class QTableView;
 class TDayListModel;
 class TDmSt;
@@ -111,7 +111,7 @@ public:
     QGroupBox* GbCruise_Time = nullptr;
     QLabel* LStation = nullptr;
     QTableView* DBGCruise_Time = nullptr;
-    QStatusBar* sbMain = nullptr;
+    QLabel* LHint = nullptr;
 
 protected:
     bool formKeyPress(QWidget* target, QKeyEvent* e) override;
@@ -132,6 +132,7 @@ private:
     void positionOnNow();
     const TDayRow* currentRow() const;
     void loadStops();
+    void loadStationNames();
     void subscribe();
     void unsubscribe();
     void notified(const QString& name);
@@ -164,6 +165,7 @@ private:
     int boarding_ = 0;        // the boarding station of the stops pane
     QTimer clock_;
     QTimer live_;
+    QHash<int, QString> stationNames_;
     QString eventName_;
     bool ownsEvent_ = false;   // this screen made the subscription
     bool closing_ = false;

@@ -360,9 +360,16 @@ void TFmCruise_Day::ShowStops()
     GbTransit->hide();
     GbCruise_Time->show();
     loadStops();
+    DBGCruise->scrollTo(DBGCruise->currentIndex());
     DBGCruise_Time->setFocus(Qt::OtherFocusReason);
+    // On this station's stop, where the fares start.
+    int at = 0;
+    for (int i = 0; i < stops_->rowCount(); ++i) {
+        if (stops_->rows().at(i).St == boarding_)
+            at = i;
+    }
     if (stops_->rowCount() > 0)
-        DBGCruise_Time->selectRow(0);
+        DBGCruise_Time->selectRow(at);
 }
 
 void TFmCruise_Day::loadStops()

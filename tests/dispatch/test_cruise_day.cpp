@@ -134,7 +134,7 @@ SET TERM ; ^
     EXPECT_EQ(fm->DayList()->rowCount(), 44);
     EXPECT_EQ(fm->CurrentRow(), 43);
     EXPECT_EQ(cost(2), all);
-    EXPECT_LE(all, 3) << "the list and the two pick lists";
+    EXPECT_LE(all, 4) << "the list, the two pick lists, the station names";
 }
 
 TEST_F(CruiseDayList, StopsPaneShowsTimesAndFaresFromTheChosenBoardingStop)
