@@ -35,6 +35,12 @@ QString sheetSelect()
                             "LEFT JOIN MARK_BUS MB ON MB.MARK_BUS = CW.MARK_BUS\n");
 }
 
+bool isUpdateConflict(const QSqlError& e)
+{
+    const QString t = e.databaseText() + e.driverText();
+    return t.contains(QLatin1String("concurrent update")) || t.contains(QLatin1String("deadlock"));
+}
+
 bool sameValue(const QVariant& a, const QVariant& b)
 {
     if (a.isNull() || b.isNull())
@@ -262,35 +268,47 @@ TTripSheet::Save TTripSheet::save(const QSqlDatabase& write, const QSqlDatabase&
 
     const QString sql = QStringLiteral("UPDATE CRUISE_WORK\nSET ") + sets.join(QStringLiteral(", "))
                         + QStringLiteral("\nWHERE (CRUISE_WORK = %1)").arg(id_) + guards.join(QString());
-    Transaction tx(write);
-    QSqlQuery q(write);
-    ++g_statements;
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : newValues)
-            q.addBindValue(v);
-        for (const QVariant& v : oldValues)
-            q.addBindValue(v);
-        ok = q.exec();
-    }
-    if (!ok) {
-        if (error)
-            *error = q.lastError();
-        qCWarning(lcCruiseDay).noquote() << "sheet save failed:" << q.lastError().text() << "\n" << sql;
-        return Save::Failed;
-    }
-    const int affected = q.numRowsAffected();
-    q.clear();
-    if (affected == 0) {
-        tx.rollback();
-        qCInfo(lcCruiseDay) << "sheet" << id_ << "was changed elsewhere; reading it again";
-        reread(read);
-        return Save::Conflict;
-    }
-    if (!tx.commit()) {
-        if (error)
-            *error = tx.lastError();
-        return Save::Failed;
+    // A write of another workstation committed while this one waited for the
+    // row ends in an update conflict; the guards make a second try safe.
+    for (int attempt = 0;; ++attempt) {
+        Transaction tx(write);
+        QSqlQuery q(write);
+        ++g_statements;
+        bool ok = q.prepare(sql);
+        if (ok) {
+            for (const QVariant& v : newValues)
+                q.addBindValue(v);
+            for (const QVariant& v : oldValues)
+                q.addBindValue(v);
+            ok = q.exec();
+        }
+        if (!ok) {
+            const QSqlError e = q.lastError();
+            q.clear();
+            tx.rollback();
+            if (attempt == 0 && isUpdateConflict(e))
+                continue;
+            if (error)
+                *error = e;
+            qCWarning(lcCruiseDay).noquote() << "sheet save failed:" << e.text() << "\n" << sql;
+            return Save::Failed;
+        }
+        const int affected = q.numRowsAffected();
+        q.clear();
+        if (affected == 0) {
+            tx.rollback();
+            qCInfo(lcCruiseDay) << "sheet" << id_ << "was changed elsewhere; reading it again";
+            reread(read);
+            return Save::Conflict;
+        }
+        if (!tx.commit()) {
+            if (attempt == 0 && isUpdateConflict(tx.lastError()))
+                continue;
+            if (error)
+                *error = tx.lastError();
+            return Save::Failed;
+        }
+        break;
     }
     reread(read, error);
     return Save::Done;

@@ -5,7 +5,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include <QFileInfo>
+
 #include "test_cruise_day_fixture.h"
+#include "util/spreadsheet.h"
 
 using namespace cruiseday;
 
@@ -71,11 +74,15 @@ TEST_F(CruiseDayList, DateTwoDaysAheadSnapsBackOnEnterAndCtrlDLoadsIt)
     EXPECT_EQ(fm->EventName(), "CRUISE_DAY_" + today.addDays(2).toString("yyyy-MM-dd"));
     EXPECT_EQ(focused(), fm->DBGCruise);
 
-    // Tomorrow is near enough for Enter.
+    // Yesterday is near enough for Enter; Tab on the list gives tomorrow's.
     fm->DtDate->setFocus();
-    fm->DtDate->setDate(today.addDays(1));
+    fm->DtDate->setDate(today.addDays(-1));
     press(Qt::Key_Return);
+    EXPECT_EQ(fm->EventName(), "CRUISE_DAY_" + today.addDays(-1).toString("yyyy-MM-dd"));
+    press(Qt::Key_Tab);
+    EXPECT_EQ(fm->DtDate->date(), today.addDays(1));
     EXPECT_EQ(fm->EventName(), "CRUISE_DAY_" + today.addDays(1).toString("yyyy-MM-dd"));
+    EXPECT_EQ(focused(), fm->DBGCruise);
 }
 
 TEST_F(CruiseDayList, FirstDispatcherActionCreatesTheSheetAndTheListShowsIt)
@@ -194,6 +201,16 @@ TEST_F(CruiseDayList, TimeSearchSortAndLoadMessage)
     messages.clear();
     press(Qt::Key_F8);
     EXPECT_EQ(messages.shown, QStringList{" К-во прданных мест 2 на сумму          350.50"});
+
+    QString exported;
+    const DocumentOpener previous = SetDocumentOpener([&exported](const QString& path) {
+        exported = path;
+        return true;
+    });
+    press(Qt::Key_E, Qt::ControlModifier);
+    SetDocumentOpener(previous);
+    EXPECT_TRUE(exported.endsWith(".xlsx")) << exported.toStdString();
+    EXPECT_TRUE(QFileInfo(exported).size() > 0);
 }
 
 TEST_F(CruiseDayList, PickerHandsBackTheSheetOrNothing)

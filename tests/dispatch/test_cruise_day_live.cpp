@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "test_cruise_day_fixture.h"
 
 using namespace cruiseday;
@@ -91,6 +95,52 @@ TEST_F(CruiseDayLive, EditsOfOneSheetFromTwoWorkstationsKeepBothAndASameFieldCla
     EXPECT_EQ(b->Pane()->DBENomer_Bus->text(), QStringLiteral("А123ВС161")) << "B now shows A's plate";
 
     fmB.reset();
+}
+
+TEST_F(CruiseDayLive, ASaveThatWaitsForAnotherWorkstationsWriteStillKeepsBoth)
+{
+    seed(sheetScript(2, "SEAT, MARK_BUS, CARRIER, CLOSED", "45, 2, 1, 'F'"));
+    open(db.serverPath());
+    go("102");
+    press(Qt::Key_F1);
+    ASSERT_TRUE(fm->Pane()->isVisible());
+
+    // The other workstation holds the row, uncommitted, while this one saves.
+    std::atomic<bool> holding{false};
+    QString otherError;
+    std::thread other([&] {
+        {
+            QSqlDatabase c = QSqlDatabase::addDatabase("QIBASE", "cruise-day-other");
+            c.setDatabaseName(db.serverPath());
+            c.setUserName(qEnvironmentVariable("ISC_USER"));
+            c.setPassword(qEnvironmentVariable("ISC_PASSWORD"));
+            if (c.open() && c.transaction()) {
+                QSqlQuery q(c);
+                if (q.exec("UPDATE CRUISE_WORK SET FIO_DRIVER = 'Сидоров' WHERE CRUISE = 2")) {
+                    holding = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                }
+                q.clear();
+                if (!c.commit())
+                    otherError = c.lastError().text();
+            } else {
+                otherError = c.lastError().text();
+            }
+            holding = true;
+        }
+        QSqlDatabase::removeDatabase("cruise-day-other");
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    fm->Pane()->DBENomer_Bus->setFocus();
+    type(QStringLiteral("А123ВС161"));
+    press(Qt::Key_F8);
+    other.join();
+    EXPECT_EQ(otherError, QString());
+    EXPECT_EQ(messages.shown, QStringList());
+    EXPECT_EQ(sheetValue(2, "NOMER_BUS").toString(), QStringLiteral("А123ВС161"));
+    EXPECT_EQ(sheetValue(2, "FIO_DRIVER").toString(), QStringLiteral("Сидоров"));
+    EXPECT_EQ(fm->Pane()->DBEFio_Driver->text(), QStringLiteral("Сидоров"));
 }
 
 TEST_F(CruiseDayLive, DayListFollowsAnotherWorkstationWithoutMovingTheCurrentRow)

@@ -1,5 +1,6 @@
 // The day list's sheet operations, driven by keys: blocking (F2), transit
 // reception (F4), closing for departure (F6), back to sale (F11).
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -148,13 +149,19 @@ TEST_F(CruiseDayOps, ClosingForDepartureAsksPrintsAndRecordsAsAnswered)
         open();
         printed.clear();
         go("102");
+        // The preview switch (Ctrl+P) is on for the first case only.
+        if (&c == &cases.front())
+            press(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_EQ(fm->ChPreview->isChecked(), &c == &cases.front());
         messages.answers = c.answers;
         press(Qt::Key_F6);
         EXPECT_EQ(messages.asked, c.asked) << c.name;
         EXPECT_EQ(messages.shown, QStringList()) << c.name;
         std::vector<Doc> docs;
-        for (const auto& r : printed)
+        for (const auto& r : printed) {
             docs.push_back(r.doc);
+            EXPECT_EQ(r.preview, &c == &cases.front()) << c.name;
+        }
         EXPECT_EQ(docs, c.printed) << c.name;
         EXPECT_EQ(sheetValue(2, "STATUS").toString(), QString::fromUtf8(c.status)) << c.name;
         EXPECT_EQ(sheetValue(2, "CLOSED").toString(), QString::fromUtf8(c.closed)) << c.name;
