@@ -128,9 +128,15 @@ TEST_F(ProcDay, TheDayListShowsEveryRunningTripWithItsSheetOrZero)
             << c.name << " without a sheet: " << without.value(c.name).toString().toStdString();
     }
 
-    // A departure set on the sheet wins over the timetable.
-    ASSERT_EQ(write("UPDATE CRUISE_WORK SET TIME_DEP = '08:20' WHERE CRUISE_WORK = 50"), QString());
-    EXPECT_EQ(one("SELECT RTIME_DEP FROM INF_CRUISE_DAT(?) WHERE CRUISE = 1", {kDay}).toTime(), QTime(8, 20));
+    // A departure set on the sheet wins over the timetable; a model chosen
+    // on the sheet shows by its name; a sheet without a model, the trip's.
+    ASSERT_EQ(write("UPDATE CRUISE_WORK SET TIME_DEP = '08:20', MARK_BUS = 3 WHERE CRUISE_WORK = 50"), QString());
+    QSqlRecord changed = row("SELECT RTIME_DEP, NAMEMARK_BUS FROM INF_CRUISE_DAT(?) WHERE CRUISE = 1", {kDay});
+    EXPECT_EQ(changed.value(0).toTime(), QTime(8, 20));
+    EXPECT_EQ(changed.value(1).toString(), "ПАЗ");
+    ASSERT_EQ(write("UPDATE CRUISE SET MARK_BUS = 4 WHERE CRUISE = 1"), QString());
+    ASSERT_EQ(write("UPDATE CRUISE_WORK SET MARK_BUS = NULL WHERE CRUISE_WORK = 50"), QString());
+    EXPECT_EQ(one("SELECT NAMEMARK_BUS FROM INF_CRUISE_DAT(?) WHERE CRUISE = 1", {kDay}).toString(), "Неоплан");
 }
 
 TEST_F(ProcDay, TransitAndArrivingTripsAreMarked)
@@ -146,6 +152,10 @@ TEST_F(ProcDay, TransitAndArrivingTripsAreMarked)
         EXPECT_EQ(r.value(1).toInt(), c.seat) << c.trip;
         EXPECT_EQ(r.value(2).toTime(), c.dep) << c.trip;
     }
+    // A stop chain broken by a second first stop still lists the trip once.
+    ASSERT_EQ(write("INSERT INTO STAY (CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (2, 20, 4, 0, 0)"), QString());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM INF_CRUISE_DAT(?) WHERE CRUISE = 2", {kDay}).toInt(), 1);
+
     ASSERT_EQ(write("UPDATE CRUISE SET REVERSE = 'T' WHERE CRUISE = 3"), QString());
     EXPECT_TRUE(one("SELECT INF_TRANSIT FROM INF_CRUISE_DAT(?) WHERE CRUISE = 3", {kDay}).isNull())
         << "a trip sold for the return trip gets a sheet";
