@@ -1,53 +1,29 @@
-// Two workstations reserve the same seat at the same instant through the
-// server: exactly one gets it, the other gets the seat-taken message.
+// Two workstations reserve the same seat through the server, each having
+// checked that it is free: exactly one gets it, the other gets the
+// seat-taken message.
 #include "db/sql.h"
 #include "support/testdb.h"
 
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QThread>
 #include <gtest/gtest.h>
-
-#include <barrier>
-#include <thread>
 
 namespace {
 
-struct Outcome {
-    bool reserved = false;
-    QString error;
-};
-
-// One workstation: its own connection, a transaction started before the
-// other one's insert, the reservation, the commit.
-void reserve(const QString& path, const QString& name, std::barrier<>& started, Outcome* out)
+QSqlDatabase connect(const QString& name, const QString& path)
 {
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase("QIBASE", name);
-        c.setDatabaseName(path);
-        c.setUserName(qEnvironmentVariable("ISC_USER"));
-        c.setPassword(qEnvironmentVariable("ISC_PASSWORD"));
-        if (!c.open()) {
-            out->error = c.lastError().text();
-            started.arrive_and_drop();
-            return;
-        }
-        Transaction tx(c);
-        started.arrive_and_wait();
-        QSqlQuery q(c);
-        QSqlError err;
-        if (exec(q, "EXECUTE PROCEDURE INS_TICKET_PREV(1, 7, 12, 3, 2, 17)", {}, &err) && q.next()) {
-            q.finish();
-            out->reserved = tx.commit();
-            if (!out->reserved)
-                out->error = tx.lastError().text();
-        } else {
-            out->error = err.text();
-        }
-        q = QSqlQuery();
-    }
-    QSqlDatabase::removeDatabase(name);
+    QSqlDatabase c = QSqlDatabase::addDatabase("QIBASE", name);
+    c.setDatabaseName(path);
+    c.setUserName(qEnvironmentVariable("ISC_USER"));
+    c.setPassword(qEnvironmentVariable("ISC_PASSWORD"));
+    c.open();
+    return c;
 }
 
 TEST(ProcSeatRace, TwoServerConnectionsTakeTheSameSeatExactlyOneWins)
@@ -62,32 +38,56 @@ TEST(ProcSeatRace, TwoServerConnectionsTakeTheSameSeatExactlyOneWins)
                            "COMMIT;\n"),
               QString());
     const QString path = db.serverPath();
+    {
+        QSqlDatabase a = connect("race-a", path);
+        QSqlDatabase watch = connect("race-watch", path);
+        ASSERT_TRUE(a.isOpen()) << a.lastError().text().toStdString();
+        ASSERT_TRUE(watch.isOpen()) << watch.lastError().text().toStdString();
 
-    for (int round = 0; round < 3; ++round) {
-        Outcome a, b;
-        std::barrier started(2);
-        std::thread ta(reserve, path, QStringLiteral("race-a"), std::ref(started), &a);
-        std::thread tb(reserve, path, QStringLiteral("race-b"), std::ref(started), &b);
-        ta.join();
-        tb.join();
+        // Workstation A reserves seat 7 and has not committed yet.
+        Transaction tx(a);
+        QSqlError err;
+        ASSERT_TRUE(execOn(a, "EXECUTE PROCEDURE INS_TICKET_PREV(1, 7, 12, 3, 2, 17)", {}, &err))
+            << errorText(err).toStdString();
 
-        EXPECT_NE(a.reserved, b.reserved) << "round " << round << ": " << a.error.toStdString() << " | "
-                                          << b.error.toStdString();
-        const QString loser = a.reserved ? b.error : a.error;
-        EXPECT_TRUE(loser.contains(QStringLiteral("Место 7 в ведомости 1 уже занято"))) << loser.toStdString();
+        // Workstation B (another program on the server) starts after A's
+        // check and insert, sees the seat free in its own snapshot and
+        // reserves it too: its insert waits for A.
+        QFile script(db.dir() + "/workstation-b.sql");
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("EXECUTE PROCEDURE INS_TICKET_PREV(1, 7, 12, 3, 2, 18);\nCOMMIT;\n");
+        script.close();
+        QProcess b;
+        b.start("isql-fb", {"-q", "-ch", "UTF8", "-i", script.fileName(), path});
+        ASSERT_TRUE(b.waitForStarted());
+        const QDeadlineTimer deadline(60000);
+        bool waiting = false;
+        while (!waiting && !deadline.hasExpired() && b.state() == QProcess::Running) {
+            waiting = scalar(watch,
+                             "SELECT COUNT(*) FROM MON$STATEMENTS WHERE MON$STATE > 0 "
+                             "AND MON$SQL_TEXT CONTAINING 'INS_TICKET_PREV' "
+                             "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                          .toInt() > 0;
+            if (!waiting)
+                QThread::msleep(20);
+        }
+        ASSERT_TRUE(waiting) << "workstation B never reached its insert: "
+                             << QString::fromUtf8(b.readAllStandardError()).toStdString();
 
-        // Release the seat for the next round, as the reservation screen does.
-        QSqlDatabase c = QSqlDatabase::addDatabase("QIBASE", "race-check");
-        c.setDatabaseName(path);
-        c.setUserName(qEnvironmentVariable("ISC_USER"));
-        c.setPassword(qEnvironmentVariable("ISC_PASSWORD"));
-        ASSERT_TRUE(c.open()) << c.lastError().text().toStdString();
-        EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM TICKET WHERE CRUISE_WORK = 1 AND SEAT = 7").toInt(), 1);
-        ASSERT_TRUE(execOn(c, "UPDATE TICKET SET SEAT = (-500-SEAT) WHERE CRUISE_WORK = 1 AND SEAT = 7"));
-        c.close();
-        c = QSqlDatabase();
-        QSqlDatabase::removeDatabase("race-check");
+        // A commits: A has the seat, B is refused with the readable message.
+        ASSERT_TRUE(tx.commit()) << errorText(tx.lastError()).toStdString();
+        ASSERT_TRUE(b.waitForFinished(60000));
+        const QString refused = QString::fromUtf8(b.readAllStandardError());
+        EXPECT_TRUE(refused.contains(QStringLiteral("Место 7 в ведомости 1 уже занято"))) << refused.toStdString();
+
+        QSqlQuery q(watch);
+        ASSERT_TRUE(exec(q, "SELECT DISP FROM TICKET WHERE CRUISE_WORK = 1 AND SEAT = 7"));
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0).toInt(), 17);
+        EXPECT_FALSE(q.next()) << "one live ticket on the seat";
     }
+    QSqlDatabase::removeDatabase("race-a");
+    QSqlDatabase::removeDatabase("race-watch");
 }
 
 } // namespace
