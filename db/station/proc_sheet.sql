@@ -9,7 +9,10 @@
    a seat. A seat already held (constraints.sql) is refused with
    E_SEAT_TAKEN, "Место N в ведомости M уже занято", whether the other row
    is visible to the caller or is being committed by another workstation at
-   the same instant. A missing sheet is refused with E_SHEET_NOT_FOUND.
+   the same instant; only a standing reservation made with a new sheet
+   (kinds 5 and 7) on a seat another standing reservation holds is skipped
+   (RTICKET 0), so that overlapping standing reservations do not stop the
+   sheet from being made. A missing sheet is refused with E_SHEET_NOT_FOUND.
    Reservations and blocked seats board at this station (SETTING.STATION)
    unless stated otherwise; the departure and arrival times of the row are
    the times of its two stops.
@@ -110,6 +113,16 @@ BEGIN
   FROM_ST = (SELECT FIRST 1 STATION FROM SETTING ORDER BY SETTING);
   EXECUTE PROCEDURE SHEET_ROW_INFO(:ICRUISE_WORK, :FROM_ST, :ITO_ST)
     RETURNING_VALUES :DAT_CW, :NOMER, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR;
+  /* The standing reservations of a new sheet (kinds 5 and 7) may overlap:
+     a seat one of them already holds stays as it is, RTICKET 0. */
+  IF (IVID IN (5, 7)
+      AND EXISTS(SELECT 1 FROM TICKET
+                 WHERE CRUISE_WORK = :ICRUISE_WORK AND SEAT = :ISEAT AND FROM_ST = :FROM_ST
+                   AND COALESCE(RET_TICKET, 0) = 0)) THEN
+  BEGIN
+    RTICKET = 0;
+    EXIT;
+  END
   BEGIN
     INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, FROM_ST_KOD, TO_ST_KOD, TIME_DEPT, TIME_ARR,
                         PREV_TICKET, PREV_TICKET_KOD, DISP, NOMER_CRUISE, DAT_CW)

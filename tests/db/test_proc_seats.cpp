@@ -108,6 +108,17 @@ TEST_F(ProcSeats, ATakenSeatIsRefusedReturnedAndReleasedOnesAreFree)
         ok ? (void)tx.commit() : tx.rollback();
     }
 
+    // Standing reservations of a new sheet may overlap: the second one on a
+    // seat is skipped with ticket 0; a reservation from the screen is not.
+    {
+        Transaction tx(conn);
+        EXPECT_EQ(one("EXECUTE PROCEDURE INS_TICKET_PREV(1, 5, 55, 5, 30, 17)").toInt(), 0);
+        EXPECT_EQ(one("EXECUTE PROCEDURE INS_TICKET_PREV(1, 5, 55, 7, 30, 17)").toInt(), 0);
+        EXPECT_GT(one("EXECUTE PROCEDURE INS_TICKET_PREV(1, 12, 55, 5, 30, 17)").toInt(), 0);
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(one("SELECT COUNT(*) FROM TICKET WHERE CRUISE_WORK = 1 AND SEAT = 5").toInt(), 1);
+
     // The screens' own statements meet the same guard: moving a ticket onto
     // a taken seat, releasing a reservation and taking its seat.
     EXPECT_TRUE(write("UPDATE TICKET SET SEAT = 1 WHERE SEAT = 2 AND FROM_ST = 1").contains("Место 1 в ведомости 1"));
