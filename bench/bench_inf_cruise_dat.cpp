@@ -12,7 +12,7 @@
 // timed: today, whose trips all have their sheets, and a date three weeks
 // ahead, which has none (every trip's periodicity is evaluated).
 //
-//   bench_bench_inf_cruise_dat [--benchmark_repetitions=9 ...]
+//   bench_bench_inf_cruise_dat [--benchmark_repetitions=N ...]
 #include "support/large_station.h"
 
 #include <benchmark/benchmark.h>
@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -84,8 +85,8 @@ void Floor_Today(benchmark::State& s) { readList(s, kFloor, 0); }
 void DayList_NoSheets(benchmark::State& s) { readList(s, kDayList, 21); }
 void Floor_NoSheets(benchmark::State& s) { readList(s, kFloor, 21); }
 
-// With --benchmark_repetitions the comparison takes each one's fastest
-// repetition: on a busy machine that is the one least disturbed.
+// The comparison takes each one's fastest repetition: on a busy machine
+// that is the one least disturbed.
 double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
 
 BENCHMARK(Floor_Today)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
@@ -136,7 +137,14 @@ void warmUp()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
+    // By default each list is timed in seven repetitions and the fastest of
+    // each is compared; flags given on the command line come later and win.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=7";
+    char aggregates[] = "--benchmark_report_aggregates_only=true";
+    args.insert(args.begin() + 1, {repetitions, aggregates});
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
 
     QTemporaryDir dir;
     QString path, error;
