@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 #include <QSqlDriver>
 
 Q_LOGGING_CATEGORY(lcSql, "dispatcher.sql")
@@ -82,7 +83,14 @@ QString errorText(const QSqlError& e)
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();
-    return t;
+    // The driver asks for one argument more than a raised exception carries
+    // and says so in the text; and a raised exception comes headed by its
+    // number and name. The user reads the exception's own message.
+    static const QRegularExpression missing(QStringLiteral("\\s*-?\\s*<Missing arg #\\d+[^>]*>"));
+    static const QRegularExpression header(QStringLiteral("^exception \\d+ - [A-Z0-9_$]+ - "));
+    t.remove(missing);
+    t.remove(header);
+    return t.trimmed();
 }
 
 QString sqlDate(const QDate& d)
