@@ -3,7 +3,7 @@
 #include "app/dmst.h"
 
 #include "db/sql.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 #include "app/dmst.h"
 
 #include "db/sql.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -91,7 +91,7 @@ public:
 
     bool erase(int sheet, QSqlError* err)
     {
-        // 1. Returns and extra items of the sheet's tickets.
+        // Returns and extra items of the sheet's tickets.
         std::vector<int> tickets;
         if (!keys(db_, QStringLiteral("SELECT TICKET FROM TICKET\nWHERE CRUISE_WORK = %1").arg(sheet), &tickets, err))
             return false;
@@ -137,7 +137,7 @@ public:
                        {}, err))
             return false;
 
-        // 2. The sheet's own rows, the sheet last.
+        // The sheet's own rows, the sheet last.
         for (Repeated& r : bySheet_)
             if (!r.run(sheet, err))
                 return false;

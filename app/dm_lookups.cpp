@@ -4,9 +4,6 @@
 
 #include "db/sql.h"
 
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QVariant>
@@ -338,7 +335,7 @@ TCashierSales TDmSt::CashierTicketsToday(int cashier, const QDate& date) const
     return sales;
 }
 
-// --- generators, files ------------------------------------------------------
+// --- generators --------------------------------------------------------------
 
 qint64 TDmSt::GeneratorValue(const QString& name) const
 {
@@ -349,21 +346,4 @@ qint64 TDmSt::GeneratorValue(const QString& name) const
                   QStringLiteral("SELECT GEN_ID(GEN_") + name.toUpper() + QStringLiteral(",0) AS ID FROM RDB$DATABASE"),
                   {}, 0)
         .toLongLong();
-}
-
-QString TDmSt::PickFile(const QString& mask, QWidget* parent) const
-{
-    // The mask may carry a folder ("/srv/export/*.dbf"): the dialog starts
-    // there and filters by the file part.
-    const QString normalized = QDir::fromNativeSeparators(mask);
-    const QFileInfo info(normalized);
-    QFileDialog dialog(parent, QStringLiteral("Найдите "));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setNameFilter(info.fileName().isEmpty() ? normalized : info.fileName());
-    if (mask != QLatin1String("*.*") && normalized.contains(QLatin1Char('/')))
-        dialog.setDirectory(info.path());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
 }

@@ -143,7 +143,7 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
     const QSqlDatabase db = DbFastTrans();
     QSqlQuery q(db);
 
-    // 1. The trip's defaults.
+    // The trip's defaults.
     if (!exec(q, QStringLiteral("SELECT MARK_BUS,CARRIER,TRANSIT,IN_BRON,OUT_BRON,KOD_BRON,REVERSE FROM CRUISE\n"
                                 "WHERE CRUISE = %1")
                      .arg(trip),
@@ -160,7 +160,7 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
     const QString reverse = q.value(QStringLiteral("REVERSE")).toString().trimmed();
     q.clear();
 
-    // 2. A trip that ends here gets a sheet only when it is sold for the return.
+    // A trip that ends here gets a sheet only when it is sold for the return.
     if (reverse.isEmpty() || reverse == QLatin1String("F")) {
         bool found = false;
         const int last = lastStationOn(db, trip, &found, err);
@@ -170,7 +170,7 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
             return 0;
     }
 
-    // 3. Seats of the trip's bus model; none for a transit trip.
+    // Seats of the trip's bus model; none for a transit trip.
     int seats = 0;
     if (!transit) {
         if (!exec(q, QStringLiteral("SELECT SEAT FROM MARK_BUS\nWHERE MARK_BUS = %1").arg(model.toInt()), {}, err))
@@ -180,7 +180,6 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
         q.clear();
     }
 
-    // 4.
     if (!exec(q, QStringLiteral("EXECUTE PROCEDURE INS_CRUISE_WORK (:ICRUISE, :IDAT, :IMARK_BUS, :ISEAT, :ICARRIER)"),
               {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("IDAT"), date),
                Bind(QStringLiteral("IMARK_BUS"), model), Bind(QStringLiteral("ISEAT"), seats),
@@ -195,12 +194,12 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
     const int sheet = q.value(QStringLiteral("RCRUISE_WORK")).toInt();
     q.clear();
 
-    // 5. The trip's own standing reservation.
+    // The trip's own standing reservation.
     if (inBron >= 1 && outBron >= 1 && kodBron >= 1
         && !ReserveSeats(trip, sheet, QString(), kodBron, inBron, outBron, kStandingReservation, err))
         return 0;
 
-    // 6. Further standing reservations of the trip.
+    // Further standing reservations of the trip.
     struct Standing {
         int first, last, code;
         QString note;
@@ -222,7 +221,7 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
             return 0;
     }
 
-    // 7. The sheet's sold and reserved counts.
+    // The sheet's sold and reserved counts.
     SheetSeatCounts(sheet, true, err);
     if (err->isValid())
         return 0;

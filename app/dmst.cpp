@@ -1,7 +1,7 @@
 #include "app/dmst.h"
 
 #include "db/sql.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -84,11 +84,11 @@ QString TDmSt::MsgBadNumber(int line, const QString& text)
 
 TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
 {
-    // 1. No reports override yet; the fallback station path.
+    // No reports override yet; the fallback station path.
     ReportBasePath.clear();
     QString stationPath = config_.defaultStationPath;
 
-    // 2. station.ini
+    // station.ini: the station database (line 1) and the reports database (line 5).
     const StationIni ini = StationIni::read(QDir(workDir).filePath(QStringLiteral("station.ini")));
     if (ini.exists) {
         stationPath = ini.line(1);
@@ -97,7 +97,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
         Messages::Show(MsgNoConfig());
     }
 
-    // 3.-4. The station database, on the path as read.
+    // The station database, on the path as read.
     QSqlError err;
     if (!reopenStation(stationPath, &err)) {
         qCWarning(lcDm).noquote() << "cannot open the station database" << stationPath << ":" << err.text();
@@ -108,10 +108,10 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
     StaffName.clear();
     StationBasePath = stationPath;
 
-    // 5.-6. Settings record (opened by reopenStation), its report link.
+    // Settings record (opened by reopenStation), its report link.
     ReportBaseSetting = settings_.text(QStringLiteral("BASE_REPORT"));
 
-    // 7. The cash desk of this workstation.
+    // The cash desk of this workstation.
     const QString line2 = ini.line(2).trimmed();
     if (line2 == QLatin1String("0")) {
         CheckoutNo = 0;
@@ -120,7 +120,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
         return Startup::Failed;
     }
 
-    // 8. Fiscal mode demands a known cash desk.
+    // Fiscal mode demands a known cash desk.
     if (settings_.flag(QStringLiteral("CHECK_INF"))) {
         QSqlQuery q(DbReadTrans());
         const bool found = exec(q, QStringLiteral("SELECT * FROM CHECKOUT WHERE CHECKOUT = ")
@@ -133,7 +133,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
         }
     }
 
-    // 9. Line 3 must be blank or a whole number; its value is not used.
+    // Line 3 must be blank or a whole number; its value is not used.
     const QString line3 = ini.line(3).trimmed();
     int unused = 0;
     if (!line3.isEmpty() && !toInteger(line3, &unused)) {
@@ -141,13 +141,12 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
         return Startup::Failed;
     }
 
-    // 10.
+    // This station's code in the reports database.
     ReportCode = settings_.integer(QStringLiteral("KOD_REPORT"), 0);
 
-    // 11.
     Messages::Show(MsgReady());
 
-    // 12. Trips that never had a creation date get 1 May 2015.
+    // Trips that never had a creation date get 1 May 2015.
     {
         Transaction tx(DbFastTrans());
         if (!execOn(DbFastTrans(),
@@ -159,7 +158,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
         }
     }
 
-    // 13.
+    // Nothing copied yet.
     ClearDispatchBuffer();
     return Startup::Ready;
 }

@@ -297,9 +297,6 @@ public:
     // The current value of generator GEN_<name>; 0 for a name that is not
     // a plain identifier.
     qint64 GeneratorValue(const QString& name) const;
-    // An open-file dialog titled "Найдите " filtered by the mask; a mask
-    // other than "*.*" also starts in its folder. Empty when cancelled.
-    QString PickFile(const QString& mask, QWidget* parent = nullptr) const;
 
     // Texts of the start-up messages.
     static QString MsgNoConfig();

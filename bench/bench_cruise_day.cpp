@@ -26,7 +26,7 @@
 #include "dispatch/cruise_day_db.h"
 #include "dispatch/cruise_day_models.h"
 #include "dispatch/fm_cruise_day.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv)
     qInstallMessageHandler(quiet);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    Messages::SetHandler({[](const QString&) {}, [](const QString&, bool yes) { return yes; }});
+    Messages::SetHandler({[](const QString&, QWidget*) {}, [](const QString&, bool yes, QWidget*) { return yes; }});
 
     QTemporaryDir dirs[2];
     std::unique_ptr<TDmSt> dms[2];

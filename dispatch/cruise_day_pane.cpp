@@ -14,7 +14,7 @@
 #include "app/dmst.h"
 #include "app/seats.h"
 #include "dispatch/cruise_day_models.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 #include "util/keyboard.h"
 
 namespace {

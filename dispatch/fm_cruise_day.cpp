@@ -20,7 +20,7 @@
 
 #include "app/dmst.h"
 #include "dispatch/cruise_day_models.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 Q_LOGGING_CATEGORY(lcCruiseDayForm, "dispatcher.cruiseday.form")
 

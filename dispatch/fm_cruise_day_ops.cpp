@@ -16,8 +16,8 @@
 #include "dispatch/cruise_day_models.h"
 #include "reports/trip_sheet_report.h"
 #include "ui/common/dialogs.h"
-#include "ui/common/messages.h"
-#include "util/spreadsheet.h"
+#include "app/messages.h"
+#include "ui/common/grid_export.h"
 
 namespace {
 
@@ -183,10 +183,7 @@ void TFmCruise_Day::AcceptTransit()
 
 bool TFmCruise_Day::hasPrintableTickets(int sheet)
 {
-    return CruiseDayDb::Scalar(dm_.DBTrans(),
-                               QStringLiteral("SELECT COUNT(*) FROM TICKET\n") + SheetTicketFilter(dm_.QSetting(), sheet))
-               .toInt()
-           > 0;
+    return CountPrintedTickets(dm_, TSheetTicketFilter::Of(dm_.QSetting(), sheet)) > 0;
 }
 
 void TFmCruise_Day::print(CruiseDayPrint::Doc doc, int id, bool preview)
@@ -203,11 +200,10 @@ void TFmCruise_Day::CloseForDeparture()
     }
     const int trip = r->Cruise;
     const QDate date = ChosenDate();
-    // 1.
     if (!OpenTripSheet(trip, date))
         return;
     const int sheet = sheet_.id();
-    // 2. A cash desk selling from the sheet holds it.
+    // A cash desk selling from the sheet holds it.
     {
         QSqlQuery q(dm_.DBTrans());
         q.setForwardOnly(true);
@@ -221,18 +217,16 @@ void TFmCruise_Day::CloseForDeparture()
             return;
         }
     }
-    // 3.
     if (sheet_.text(Col::NomerBus).isEmpty() || sheet_.text(Col::FioDriver).isEmpty()
         || sheet_.text(Col::Bul).isEmpty() || sheet_.integer(Col::Carrier) == 0) {
         setMessage(QStringLiteral("НЕТ ВСЕХ ДАННЫХ ДЛЯ ЗАКРЫТИЯ "));
         return;
     }
-    // 4.
     if (sheet_.text(Col::Status) == kRo) {
         Messages::Show(QStringLiteral(" Ведомость уже закрыта "), this);
         return;
     }
-    // 5. Closed for sale with the actual departure.
+    // Closed for sale with the actual departure.
     const QTime now = CruiseDayDb::Now();
     sheet_.set(Col::Closed, QStringLiteral("T"));
     sheet_.set(Col::TimeDepFact, now);
@@ -242,11 +236,11 @@ void TFmCruise_Day::CloseForDeparture()
         row.TimeFact = now;
         row.Closed = QStringLiteral("T");
     });
-    // 6. The trip sheet.
+    // The trip sheet.
     const bool preview = ChPreview->isChecked();
     if (hasPrintableTickets(sheet) || Messages::Ask(QStringLiteral("Печатать ведомость "), false, this))
         print(CruiseDayPrint::Doc::TripSheet, sheet, preview);
-    // 7. An open extra-baggage sheet of the trip.
+    // An open extra-baggage sheet of the trip.
     const int baggage = CruiseDayDb::Scalar(dm_.DBTrans(),
                                             QStringLiteral("SELECT CRUISE_WORK_BG FROM CRUISE_WORK_BG\n"
                                                            "WHERE (NOMER = CAST(? AS VARCHAR(15))) AND (DAT = ?)"
@@ -258,7 +252,6 @@ void TFmCruise_Day::CloseForDeparture()
             return;
         print(CruiseDayPrint::Doc::Baggage, baggage, preview);
     }
-    // 8.
     if (Messages::Ask(QStringLiteral("Успешное завершение "), true, this)) {
         sheet_.set(Col::Closed, QStringLiteral("T"));
         sheet_.set(Col::Status, kRo);
@@ -437,14 +430,7 @@ void TFmCruise_Day::TakeBoardingStop()
 
 double TFmCruise_Day::sumCarrierShare(int sheet)
 {
-    const double sum =
-        CruiseDayDb::Scalar(dm_.DBTrans(),
-                            QStringLiteral("SELECT SUM(COALESCE(PRICE, 0) + COALESCE(PRICE_BAG, 0)"
-                                           " + COALESCE((SELECT SUM(D.SUMMA) FROM TICKET_DOP D"
-                                           " WHERE (D.TICKET = TICKET.TICKET) AND (D.KOD = 1)), 0))\n"
-                                           "FROM TICKET\n")
-                                + SheetTicketFilter(dm_.QSetting(), sheet))
-            .toDouble();
+    const double sum = PrintedTicketsTakings(dm_, TSheetTicketFilter::Of(dm_.QSetting(), sheet));
     // Currency arithmetic: four decimals.
     return std::round(sum * 0.9 * 10000.0) / 10000.0;
 }

@@ -1,9 +1,9 @@
 #include "dispatch/trip_sheet_print.h"
 
 #include "app/dmst.h"
-#include "reports/report_preview.h"
-#include "ui/common/messages.h"
-#include "util/mail.h"
+#include "ui/common/report_preview.h"
+#include "app/messages.h"
+#include "ui/common/mail_send.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "reports/report_output.h"
 
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 #include <QBitArray>
 #include <QDateTime>

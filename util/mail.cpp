@@ -1,10 +1,5 @@
 #include "util/mail.h"
 
-#include "app/settings.h"
-#include "ui/common/messages.h"
-
-#include <QApplication>
-#include <QCursor>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -18,38 +13,10 @@
 
 Q_LOGGING_CATEGORY(lcMail, "dispatcher.mail")
 
-MailSettings MailSettings::fromSettings(const SettingsRecord& s)
-{
-    MailSettings m;
-    m.host = s.text(QStringLiteral("S_SMTP")).trimmed();
-    m.port = s.integer(QStringLiteral("S_PORT"), 25);
-    if (m.port <= 0)
-        m.port = 25;
-    m.user = s.text(QStringLiteral("S_USER")).trimmed();
-    m.password = s.text(QStringLiteral("S_PWORD")).trimmed();
-    m.from = s.text(QStringLiteral("S_FROM")).trimmed();
-    return m;
-}
-
 QStringList SplitRecipients(const QString& text)
 {
     static const QRegularExpression sep(QStringLiteral("[,;\\s]+"));
     return text.split(sep, Qt::SkipEmptyParts);
-}
-
-QString MsgNoRecipients()
-{
-    return QStringLiteral("Отсутствует информация об адресах ");
-}
-
-QString MsgFileSent(const QString& recipients)
-{
-    return QStringLiteral("Файл отправлен ") + recipients;
-}
-
-QString MsgSendFailed()
-{
-    return QStringLiteral("Ошибка при отправке файла ");
 }
 
 #ifdef HAVE_CURL
@@ -183,28 +150,4 @@ bool SendMail(const MailSettings& settings, const QString& file, const QStringLi
     Q_UNUSED(subject);
     return fail(QStringLiteral("this build has no mail support (libcurl)"));
 #endif
-}
-
-bool SendFileByMail(const SettingsRecord& settings, const QString& file, const QString& recipients,
-                    const QString& subject, QWidget* parent)
-{
-    const QString to = recipients.trimmed();
-    if (to.isEmpty()) {
-        Messages::Show(MsgNoRecipients(), parent);
-        return false;
-    }
-    const bool cursor = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
-    if (cursor)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    QString error;
-    const bool ok = SendMail(MailSettings::fromSettings(settings), file, SplitRecipients(to), subject, &error);
-    if (cursor)
-        QApplication::restoreOverrideCursor();
-    if (!ok) {
-        qCWarning(lcMail).noquote() << "mail of" << file << "to" << to << "failed:" << error;
-        Messages::Show(MsgSendFailed(), parent);
-        return false;
-    }
-    Messages::Show(MsgFileSent(to), parent);
-    return true;
 }

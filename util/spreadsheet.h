@@ -4,14 +4,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QAbstractItemModel;
-class QTableView;
-class QWidget;
 
-// Grids copied into a spreadsheet workbook (.xlsx) that the desktop's default
-// application then opens.
+// Grids copied into a spreadsheet workbook (.xlsx).
 //
 // The workbook has one sheet, "Лист1". Row 1 holds the column titles in bold;
 // each model row follows in the next sheet row, the exported columns from
@@ -32,23 +27,6 @@ struct SpreadsheetGrid {
     QStringList captions; // titles by sheet column; a missing or null one comes from the model's header
 };
 
-// The grid as its user sees it: the view's model, the columns that are not
-// hidden in their on-screen order, the header's captions.
-SpreadsheetGrid GridOf(const QTableView& view);
-
 // Writes the workbook to `path` (replacing the file); rows a model fetches in
 // portions are all fetched first. Empty on success, otherwise the reason.
 QString WriteSpreadsheet(const SpreadsheetGrid& grid, const QString& path);
-
-// Writes the grid to a new file in the temporary folder and opens it with the
-// desktop's default application. A failure is shown through Messages; the
-// result says whether the workbook was written and opened.
-bool ExportGridToSpreadsheet(const SpreadsheetGrid& grid, QWidget* parent = nullptr);
-bool ExportGridToSpreadsheet(QTableView& grid);
-
-// Hands a written file to the desktop. The default opens it with
-// QDesktopServices; tests put in one that only records the path.
-using DocumentOpener = std::function<bool(const QString& path)>;
-
-// Replaces the opener; returns the previous one. An empty opener restores the default.
-DocumentOpener SetDocumentOpener(DocumentOpener opener);

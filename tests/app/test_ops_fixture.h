@@ -4,7 +4,7 @@
 #include "app/dmst.h"
 #include "db/sql.h"
 #include "support/testdb.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -1,11 +1,8 @@
 // Lookups by key and the small helpers of the data module.
 #include "test_ops_fixture.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -124,49 +121,6 @@ TEST_F(OpsLookups, CashierSalesOfADayForThatDayAndInAdvance)
     const TCashierSales s = dm->CashierTicketsToday(7, kDay);
     EXPECT_EQ(s.sameDay, 2);
     EXPECT_EQ(s.advance, 1);
-}
-
-TEST_F(OpsLookups, PickFileStartsInTheMasksFolderAndFiltersByIt)
-{
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString file = dir.filePath("order.dbf");
-    {
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    }
-    struct Seen {
-        QString title, directory;
-        QStringList filters;
-    } seen;
-    const auto answer = [&](bool choose) {
-        QTimer::singleShot(0, [&, choose] {
-            QFileDialog* d = nullptr;
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* fd = qobject_cast<QFileDialog*>(w); fd && fd->isVisible())
-                    d = fd;
-            if (!d) {
-                ADD_FAILURE() << "no file dialog";
-                return;
-            }
-            seen = {d->windowTitle(), QDir(d->directory()).absolutePath(), d->nameFilters()};
-            if (choose) {
-                d->selectFile(file);
-                static_cast<QDialog*>(d)->accept();
-            } else {
-                d->reject();
-            }
-        });
-    };
-    answer(true);
-    EXPECT_EQ(dm->PickFile(dir.path() + "/*.dbf"), file);
-    EXPECT_EQ(seen.title, "Найдите ");
-    EXPECT_EQ(seen.directory, QDir(dir.path()).absolutePath());
-    EXPECT_EQ(seen.filters, QStringList{"*.dbf"});
-
-    answer(false);
-    EXPECT_EQ(dm->PickFile("*.*"), QString());
-    EXPECT_EQ(seen.filters, QStringList{"*.*"});
 }
 
 } // namespace

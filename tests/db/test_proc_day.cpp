@@ -1,6 +1,6 @@
 // The day's lists: INF_CRUISE_DAT with and without a trip sheet, the
 // timetable view, route buses, passenger moves and sales.
-#include "db/proc_support.h"
+#include "support/proc_support.h"
 
 #include <QDate>
 #include <QTime>

@@ -1,6 +1,6 @@
 // Fee levels (TAKE_PROC, TAKE_PROC_CRUISE_DAT) and fares: by stop pair, by
 // distance, per kilometre; stops with their fares and distances.
-#include "db/proc_support.h"
+#include "support/proc_support.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
 // Which dates a trip runs on: RET_INF_VIEW for every periodicity code, with
 // bounds, cancelled and added dates, seasons, leap years and month ends;
 // the day list applies the same rules; DT_IN_SEASON.
-#include "db/proc_support.h"
+#include "support/proc_support.h"
 
 #include <QDate>
 

@@ -1,6 +1,6 @@
 // Trip sheets and their seats: creating a sheet, seat counts, one live
 // ticket per seat, seats held at the stops.
-#include "db/proc_support.h"
+#include "support/proc_support.h"
 
 #include <QDate>
 

@@ -8,7 +8,7 @@
 #include <QFileInfo>
 
 #include "test_cruise_day_fixture.h"
-#include "util/spreadsheet.h"
+#include "ui/common/grid_export.h"
 
 using namespace cruiseday;
 

@@ -21,8 +21,8 @@
 #include "dispatch/cruise_day_print.h"
 #include "dispatch/fm_cruise_day.h"
 #include "support/testdb.h"
-#include "ui/common/messages.h"
-#include "ui/dialog_driver.h"
+#include "app/messages.h"
+#include "support/dialog_driver.h"
 
 namespace cruiseday {
 

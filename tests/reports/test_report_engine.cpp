@@ -1,10 +1,9 @@
 // The report layer on its own: expressions, template reading, band layout,
 // outputs and the preview, with small templates written here.
-#include "reports/report_checks.h"
+#include "support/report_checks.h"
 #include "reports/report_engine.h"
 #include "reports/report_output.h"
-#include "reports/report_preview.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
 #include <QDate>
 #include <QFile>
@@ -16,6 +15,8 @@
 #include <gtest/gtest.h>
 
 using namespace rpt;
+using reportcheck::RenderText;
+using reportcheck::Table;
 
 namespace {
 
@@ -53,29 +54,6 @@ QString evalText(const QString& expr, const ExprScope& scope, QString* error)
     return ToText(Eval(*e, scope, error));
 }
 
-// Parses and renders or fails the test.
-RenderedReport render(const QString& text, const ReportData& data)
-{
-    Template t;
-    t.name = QStringLiteral("test");
-    QString error;
-    RenderedReport r;
-    EXPECT_TRUE(Template::parse(text, &t, &error)) << error.toStdString();
-    EXPECT_TRUE(Render(t, data, &r, &error)) << error.toStdString();
-    return r;
-}
-
-DataTable table(const QStringList& fields, const QVector<QVariantList>& rows)
-{
-    DataTable t(fields);
-    for (const QVariantList& row : rows) {
-        const int r = t.addRow();
-        for (int c = 0; c < row.size(); ++c)
-            t.set(r, c, row.at(c));
-    }
-    return t;
-}
-
 // Two copies, a rule between them, rows of variable height.
 const char* kCopies = R"(
 title   "Проба"
@@ -106,7 +84,7 @@ ReportData copiesData()
 {
     ReportData d;
     d.setTable(QStringLiteral("items"),
-               table({QStringLiteral("NAME"), QStringLiteral("QTY"), QStringLiteral("FROM_ST"), QStringLiteral("NOTE")},
+               Table({QStringLiteral("NAME"), QStringLiteral("QTY"), QStringLiteral("FROM_ST"), QStringLiteral("NOTE")},
                      {{QStringLiteral("Чай"), 2, QString(), QVariant()},
                       {QStringLiteral("Кофе"), 10, QStringLiteral("Шахты"), QStringLiteral("очень длинное примечание")}}));
     return d;
@@ -220,7 +198,7 @@ TEST(ReportTemplate, MistakesAreToldWithTheirLine)
 
 TEST(ReportEngine, GridCopiesRuleAndRowsOfVariableHeight)
 {
-    const RenderedReport r = render(QString::fromUtf8(kCopies), copiesData());
+    const RenderedReport r = RenderText(QString::fromUtf8(kCopies), copiesData());
     ASSERT_EQ(r.pageCount(), 1);
     EXPECT_EQ(PlainText(r).toStdString(),
               "   ЛЕВАЯ    |   ПРАВАЯ\n"
@@ -260,21 +238,21 @@ band footer again
 )";
     ReportData d;
     d.setTable(QStringLiteral("trips"),
-               table({QStringLiteral("KIND"), QStringLiteral("NOMER"), QStringLiteral("PRICE")},
+               Table({QStringLiteral("KIND"), QStringLiteral("NOMER"), QStringLiteral("PRICE")},
                      {{QStringLiteral("ВНР"), QStringLiteral("101"), 10.0},
                       {QStringLiteral("ВНР"), QStringLiteral("102"), 20.5},
                       {QStringLiteral("МЖР"), QStringLiteral("201"), 5.0}}));
-    d.setTable(QStringLiteral("kinds"), table({QStringLiteral("NAME"), QStringLiteral("ID")},
+    d.setTable(QStringLiteral("kinds"), Table({QStringLiteral("NAME"), QStringLiteral("ID")},
                                               {{QStringLiteral("Север"), 1}, {QStringLiteral("Юг"), 2}}));
     QStringList asked;
     d.setDetail(QStringLiteral("stops"), [&asked](const DataTable& master, int row, DataTable* out, QString*) {
         const int id = master.value(row, QStringLiteral("ID")).toInt();
         asked << QString::number(id);
-        *out = id == 1 ? table({QStringLiteral("STOP")}, {{QStringLiteral("A")}, {QStringLiteral("B")}})
-                       : table({QStringLiteral("STOP")}, {{QStringLiteral("C")}});
+        *out = id == 1 ? Table({QStringLiteral("STOP")}, {{QStringLiteral("A")}, {QStringLiteral("B")}})
+                       : Table({QStringLiteral("STOP")}, {{QStringLiteral("C")}});
         return true;
     });
-    const RenderedReport r = render(QString::fromUtf8(text), d);
+    const RenderedReport r = RenderText(QString::fromUtf8(text), d);
     EXPECT_EQ(PlainText(r).toStdString(),
               "Вид ВНР\n"
               "  101\n"
@@ -311,14 +289,14 @@ band pagefooter
   text 0 0 20 = 'Лист ' + PAGE + ' из ' + PAGES
 )";
     ReportData d;
-    d.setTable(QStringLiteral("n"), table({QStringLiteral("N")}, {{1}, {2}, {3}, {4}, {5}, {6}}));
-    const RenderedReport r = render(QString::fromUtf8(text), d);
+    d.setTable(QStringLiteral("n"), Table({QStringLiteral("N")}, {{1}, {2}, {3}, {4}, {5}, {6}}));
+    const RenderedReport r = RenderText(QString::fromUtf8(text), d);
     EXPECT_EQ(PlainText(r).toStdString(), "Шапка\n1\n2\n3\nЛист 1 из 2\n\fШапка\n4\n5\n6\nЛист 2 из 2\n");
 }
 
 TEST(ReportOutput, RtfTextAndSpreadsheetCarryTheGrid)
 {
-    const RenderedReport r = render(QString::fromUtf8(kCopies), copiesData());
+    const RenderedReport r = RenderText(QString::fromUtf8(kCopies), copiesData());
     QTemporaryDir dir;
     QString error;
     const QString txt = dir.filePath(QStringLiteral("doc.txt"));
@@ -380,7 +358,7 @@ band pagefooter height 8
     }
     ReportData d;
     d.setTable(QStringLiteral("stops"), stops);
-    const RenderedReport r = render(QString::fromUtf8(text), d);
+    const RenderedReport r = RenderText(QString::fromUtf8(text), d);
     ASSERT_EQ(r.pageCount(), 2);
 
     QTemporaryDir dir;
@@ -402,7 +380,7 @@ band pagefooter height 8
 TEST(ReportOutput, WithoutAPrinterThePdfGoesToTheFolderAndTheUserIsTold)
 {
     NoPrinter noPrinter;
-    const RenderedReport r = render(QString::fromUtf8(kCopies), copiesData());
+    const RenderedReport r = RenderText(QString::fromUtf8(kCopies), copiesData());
     QTemporaryDir dir;
     struct Case {
         QString pdfDir;
@@ -429,40 +407,4 @@ TEST(ReportOutput, WithoutAPrinterThePdfGoesToTheFolderAndTheUserIsTold)
             EXPECT_TRUE(messages.shown.first().startsWith(QStringLiteral(" Не удалось сохранить документ в файл ")));
         }
     }
-}
-
-TEST(ReportPreview, PagesThroughByKeysAndExports)
-{
-    const char* text = R"(
-title "Пробный лист"
-layout grid
-paper 100 100
-margins 0 0 0 0
-columns 20
-lines 3
-band row n
-  text 0 0 5 = N
-)";
-    ReportData d;
-    d.setTable(QStringLiteral("n"), table({QStringLiteral("N")}, {{1}, {2}, {3}, {4}, {5}, {6}, {7}}));
-    const RenderedReport r = render(QString::fromUtf8(text), d);
-    ASSERT_EQ(r.pageCount(), 3);
-    ReportPreview preview(r, PreviewOptions{});
-    EXPECT_TRUE(preview.windowTitle().contains(QStringLiteral("Пробный лист")));
-    EXPECT_EQ(preview.page(), 0);
-    struct Step {
-        Qt::Key key;
-        int page;
-    };
-    for (const Step s : {Step{Qt::Key_PageDown, 1}, Step{Qt::Key_End, 2}, Step{Qt::Key_PageDown, 2},
-                         Step{Qt::Key_PageUp, 1}, Step{Qt::Key_Home, 0}, Step{Qt::Key_PageUp, 0}}) {
-        QTest::keyClick(&preview, s.key);
-        EXPECT_EQ(preview.page(), s.page) << s.key;
-    }
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("out.txt"));
-    ASSERT_TRUE(preview.exportTo(ExportFormat::Text, path));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(f.readAll()), PlainText(r));
 }

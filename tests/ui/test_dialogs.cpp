@@ -12,8 +12,9 @@
 
 #include "ui/common/dialogs.h"
 #include "ui/common/dialogs_number.h"
-#include "ui/common/messages.h"
-#include "ui/dialog_driver.h"
+#include "app/messages.h"
+#include "ui/common/message_boxes.h"
+#include "support/dialog_driver.h"
 
 namespace {
 
@@ -71,6 +72,7 @@ TEST(Dialogs, YesNoClosedByTheWindowAnswersNo)
 
 TEST(Dialogs, QuestionsOfTheMessageServiceUseTheYesNoDialog)
 {
+    InstallMessageBoxes();   // as the program does at start-up
     WhenShown([](QDialog* dlg) {
         EXPECT_EQ(dlg->objectName(), QStringLiteral("FmYesNo"));
         EXPECT_EQ(part<QLabel>(dlg, "LQuestion")->text(), QStringLiteral("Пароль будет изменен  ?"));

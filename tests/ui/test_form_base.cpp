@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/common/form_base.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ui/common/input_rules.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 using InputRules::Rule;
 

@@ -16,9 +16,9 @@
 #include "support/testdb.h"
 #include "ui/common/fm_disp_place.h"
 #include "ui/common/menu.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 #include "ui/common/password.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 namespace {
 
@@ -319,8 +319,8 @@ TEST_F(LoginTest, LoginF3AsksWithYesFirstThenTakesANewPassword)
     std::vector<Asked> asked;
     std::deque<bool> answers{false, true};
     const Messages::Handler capture = Messages::SetHandler({
-        [this](const QString& t) { messages.shown << t; },
-        [&](const QString& q, bool yesFirst) {
+        [this](const QString& t, QWidget*) { messages.shown << t; },
+        [&](const QString& q, bool yesFirst, QWidget*) {
             asked.push_back({q, yesFirst});
             const bool a = answers.front();
             answers.pop_front();

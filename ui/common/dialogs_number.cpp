@@ -9,7 +9,7 @@
 
 #include "ui/common/dialogs_frame.h"
 #include "ui/common/input_rules.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 #include "util/expression.h"
 
 namespace {

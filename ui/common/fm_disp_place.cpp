@@ -15,7 +15,7 @@
 #include "app/dmst.h"
 #include "db/sql.h"
 #include "ui/common/menu.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 #include "ui/common/password.h"
 
 namespace {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/dmst.h"
 #include "ui/common/form_base.h"
 
 #include <QPointer>
@@ -7,7 +8,6 @@
 
 class QLineEdit;
 class QStatusBar;
-class TDmSt;
 
 // The main form: login by personnel number and password, then the menu of
 // screens. It is the first and the last window of the program: it exists

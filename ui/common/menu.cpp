@@ -1,22 +1,16 @@
 #include "ui/common/menu.h"
 
-#include "dispatch/fm_cruise_day.h"
-
-
 #include <map>
 
-// Screens of the menu go into the table below, one line each:
-//   {0, ScreenOf<TFmCruise_Day>()},
-//   {9, Maximised(ScreenOf<TFmCruiseDayRem>())},
-// Digits 2 and 4 never open anything (the main form handles them itself).
+// The table starts empty: the program registers its screens at start-up
+// (RegisterMenuScreen), one line each. Digits 2 and 4 never open anything
+// (the main form handles them itself).
 
 namespace {
 
 std::map<int, ScreenFactory>& table()
 {
-    static std::map<int, ScreenFactory> screens = {
-        {0, Maximised(ScreenOf<TFmCruise_Day>())},
-    };
+    static std::map<int, ScreenFactory> screens;
     return screens;
 }
 

@@ -1,4 +1,4 @@
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 #include <QApplication>
 #include <QDialog>

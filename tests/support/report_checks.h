@@ -1,9 +1,15 @@
 #pragma once
 
-// Helpers of the report tests: golden files, text read back from PDF and RTF.
+// Helpers of the report tests: golden files, text read back from PDF and RTF,
+// small templates rendered.
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+#include "reports/report_data.h"
+#include "reports/report_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -24,5 +30,11 @@ QString RtfText(const QByteArray& rtf);
 // Every non-blank line of `expected` occurs, blanks collapsed, in `text`
 // with its blanks collapsed the same way.
 ::testing::AssertionResult ContainsLines(const QString& text, const QString& expected);
+
+// Parses a template text and renders it, or fails the test.
+rpt::RenderedReport RenderText(const QString& templateText, const rpt::ReportData& data);
+
+// A table of the given columns and rows.
+rpt::DataTable Table(const QStringList& fields, const QVector<QVariantList>& rows);
 
 } // namespace reportcheck

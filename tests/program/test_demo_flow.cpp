@@ -1,14 +1,15 @@
 // What a newcomer does first on the demo station: log in with number 1, set
 // a password, type 0 and see today's trips.
 #include "app/dmst.h"
+#include "app/program/screens.h"
 #include "db/sql.h"
 #include "dispatch/cruise_day_models.h"
 #include "dispatch/fm_cruise_day.h"
 #include "support/testdb.h"
 #include "ui/common/fm_disp_place.h"
-#include "ui/common/messages.h"
+#include "app/messages.h"
 #include "ui/common/password.h"
-#include "ui/dialog_driver.h"
+#include "support/dialog_driver.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -23,6 +24,7 @@ TEST(DemoFlow, FirstLoginThenTheCurrentScheduleListsTodaysTrips)
     ASSERT_TRUE(db.ok()) << db.error().toStdString();
     db.writeStationIni({db.path(), "0"});
     Password::SetCost(Password::Cost::Minimal);
+    RegisterScreens();   // as the program does at start-up
     MessageCapture messages;
     const QString title = QApplication::applicationDisplayName();
 

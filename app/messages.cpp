@@ -1,34 +1,21 @@
-#include "ui/common/messages.h"
+#include "app/messages.h"
 
-#include <QApplication>
 #include <QLoggingCategory>
-#include <QMessageBox>
-
-#include "ui/common/dialogs.h"
 
 Q_LOGGING_CATEGORY(lcMsg, "dispatcher.messages")
 
 namespace {
 
-Messages::Handler& current()
+Messages::Handler& fallback()
 {
     static Messages::Handler h;
     return h;
 }
 
-QWidget* ownerOf(QWidget* parent)
+Messages::Handler& current()
 {
-    return parent ? parent : QApplication::activeWindow();
-}
-
-void boxShow(const QString& text, QWidget* parent)
-{
-    QMessageBox box(ownerOf(parent));
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(text);
-    box.setIcon(QMessageBox::NoIcon);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    static Messages::Handler h;
+    return h;
 }
 
 } // namespace
@@ -39,16 +26,24 @@ void Show(const QString& text, QWidget* parent)
 {
     qCInfo(lcMsg).noquote() << "message:" << text;
     if (current().show)
-        current().show(text);
-    else
-        boxShow(text, parent);
+        current().show(text, parent);
+    else if (fallback().show)
+        fallback().show(text, parent);
 }
 
 bool Ask(const QString& question, bool yesFirst, QWidget* parent)
 {
     if (current().ask)
-        return current().ask(question, yesFirst);
-    return AskYesNo(question, yesFirst, ownerOf(parent));
+        return current().ask(question, yesFirst, parent);
+    if (fallback().ask)
+        return fallback().ask(question, yesFirst, parent);
+    qCInfo(lcMsg).noquote() << "question without an answer:" << question;
+    return false;
+}
+
+void SetDefaultHandler(Handler h)
+{
+    fallback() = std::move(h);
 }
 
 Handler SetHandler(Handler h)
@@ -63,8 +58,8 @@ Handler SetHandler(Handler h)
 MessageCapture::MessageCapture()
 {
     previous_ = Messages::SetHandler({
-        [this](const QString& t) { shown << t; },
-        [this](const QString& q, bool) {
+        [this](const QString& t, QWidget*) { shown << t; },
+        [this](const QString& q, bool, QWidget*) {
             asked << q;
             if (answers.empty())
                 return defaultAnswer;

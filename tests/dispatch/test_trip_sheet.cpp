@@ -3,13 +3,13 @@
 // workstation without a printer, and the mailed RTF through a local SMTP server.
 #include "app/dmst.h"
 #include "dispatch/trip_sheet_print.h"
-#include "reports/report_checks.h"
+#include "support/report_checks.h"
 #include "reports/report_output.h"
-#include "reports/report_preview.h"
+#include "ui/common/report_preview.h"
 #include "support/smtp_server.h"
 #include "support/testdb.h"
-#include "ui/common/messages.h"
-#include "util/mail.h"
+#include "app/messages.h"
+#include "ui/common/mail_send.h"
 
 #include <QApplication>
 #include <QDir>
@@ -218,8 +218,8 @@ TEST_F(ReportTripSheet, HeaderCarriesTheSheetsCalculatedFields)
     EXPECT_EQ(h.selSeat, 6) << "receipts on seats, returns left out, held seats counted";
     EXPECT_DOUBLE_EQ(h.bgProc, 20.0);
     EXPECT_DOUBLE_EQ(h.retPrice, 12.5);
-    EXPECT_EQ(FindTripSheet(*dm, 100, QDate(2024, 3, 15)), 42);
-    EXPECT_EQ(FindTripSheet(*dm, 100, QDate(2024, 3, 17)), 0);
+    EXPECT_EQ(dm->FindTripSheet(100, QDate(2024, 3, 15)), 42);
+    EXPECT_EQ(dm->FindTripSheet(100, QDate(2024, 3, 17)), 0);
 }
 
 TEST_F(ReportTripSheet, PrintedTicketsFollowFiscalModeAndCurrency)

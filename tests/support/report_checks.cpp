@@ -1,10 +1,12 @@
-#include "reports/report_checks.h"
+#include "support/report_checks.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include "reports/report_template.h"
 
 namespace reportcheck {
 
@@ -145,6 +147,28 @@ QString RtfText(const QByteArray& rtf)
                                                  << joined.toStdString();
     }
     return ::testing::AssertionSuccess();
+}
+
+rpt::RenderedReport RenderText(const QString& templateText, const rpt::ReportData& data)
+{
+    rpt::Template t;
+    t.name = QStringLiteral("test");
+    QString error;
+    rpt::RenderedReport r;
+    EXPECT_TRUE(rpt::Template::parse(templateText, &t, &error)) << error.toStdString();
+    EXPECT_TRUE(rpt::Render(t, data, &r, &error)) << error.toStdString();
+    return r;
+}
+
+rpt::DataTable Table(const QStringList& fields, const QVector<QVariantList>& rows)
+{
+    rpt::DataTable t(fields);
+    for (const QVariantList& row : rows) {
+        const int r = t.addRow();
+        for (int c = 0; c < row.size(); ++c)
+            t.set(r, c, row.at(c));
+    }
+    return t;
 }
 
 } // namespace reportcheck

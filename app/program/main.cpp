@@ -1,10 +1,12 @@
 // The dispatcher's workstation: title, main form, data module, message loop.
-#include "app/dmst.h"
-#include "ui/common/fm_disp_place.h"
-#include "ui/common/translations.h"
-
 #include <QApplication>
 #include <QDir>
+
+#include "app/dmst.h"
+#include "app/program/screens.h"
+#include "ui/common/fm_disp_place.h"
+#include "ui/common/message_boxes.h"
+#include "ui/common/translations.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +14,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("dispatcher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Диспетчер"));
     InstallRussianTranslations(app);
+    InstallMessageBoxes();
+    RegisterScreens();
 
     // The main form comes first and does not touch the database.
     TFmDisp_Place main;

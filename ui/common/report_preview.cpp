@@ -1,9 +1,9 @@
-#include "reports/report_preview.h"
+#include "ui/common/report_preview.h"
 
 #include "app/settings.h"
 #include "ui/common/dialogs.h"
-#include "ui/common/messages.h"
-#include "util/mail.h"
+#include "app/messages.h"
+#include "ui/common/mail_send.h"
 
 #include <QAction>
 #include <QDir>
