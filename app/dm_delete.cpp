@@ -18,7 +18,6 @@ namespace {
 
 const QString kSheetTrigger = QStringLiteral("CRUISE_WORK_DEL");
 
-QString num(qint64 v) { return QString::number(v); }
 
 bool isIdentifier(const QString& name)
 {
@@ -250,7 +249,7 @@ bool TDmSt::DeleteTripSheets(const QString& filter, const QVariantList& binds, c
                      binds);
         if (ok) {
             SheetEraser eraser(DbFastTrans());
-            const QString total = num(qint64(sheets.size()));
+            const QString total = sqlKey(qint64(sheets.size()));
             for (size_t i = 0; ok && i < sheets.size(); ++i) {
                 if (progress)
                     progress(QStringLiteral("Удаление Ведомость %1 Удалено %2 / %3").arg(sheets[i]).arg(i).arg(total));
@@ -306,7 +305,7 @@ bool TDmSt::DeleteTrips(const QString& filter, const QVariantList& binds, const 
         }
         if (ok) {
             SheetEraser eraser(DbFastTrans());
-            const QString total = num(qint64(trips.size()));
+            const QString total = sqlKey(qint64(trips.size()));
             for (size_t i = 0; ok && i < trips.size(); ++i) {
                 if (progress)
                     progress(QStringLiteral("Удаление Рейс %1 Удалено %2 / %3").arg(trips[i].number).arg(i).arg(total));

@@ -8,17 +8,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace {
-
-QString num(qint64 v) { return QString::number(v); }
-
-} // namespace
-
 // --- stations and stops -----------------------------------------------------
 
 QString TDmSt::StationName(int station) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM STATION\nWHERE STATION = ") + num(station)).toString();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM STATION\nWHERE STATION = ") + sqlKey(station)).toString();
 }
 
 QString TDmSt::StationNameByCode(const QString& code) const
@@ -35,12 +29,12 @@ QString TDmSt::StationNameByKod(const QString& kod) const
 
 QString TDmSt::StationCode(int station) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT KOD FROM STATION\nWHERE STATION = ") + num(station)).toString();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT KOD FROM STATION\nWHERE STATION = ") + sqlKey(station)).toString();
 }
 
 int TDmSt::StopStation(int stop) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT STATION FROM STAY\nWHERE STAY = ") + num(stop), {}, 0).toInt();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT STATION FROM STAY\nWHERE STAY = ") + sqlKey(stop), {}, 0).toInt();
 }
 
 int TDmSt::FirstStation(int trip) const
@@ -101,7 +95,7 @@ QTime TDmSt::FirstStopDeparture(int trip) const
 
 QString TDmSt::TripNumber(int trip) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NOMER FROM CRUISE\nWHERE CRUISE = ") + num(trip)).toString();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NOMER FROM CRUISE\nWHERE CRUISE = ") + sqlKey(trip)).toString();
 }
 
 int TDmSt::TripByNumber(const QString& number) const
@@ -111,25 +105,25 @@ int TDmSt::TripByNumber(const QString& number) const
 
 QString TDmSt::TripKind(int trip) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT VID FROM CRUISE\nWHERE CRUISE = ") + num(trip)).toString();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT VID FROM CRUISE\nWHERE CRUISE = ") + sqlKey(trip)).toString();
 }
 
 int TDmSt::TripCarrier(int trip) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT CARRIER FROM CRUISE\nWHERE CRUISE = ") + num(trip), {}, 0)
+    return scalar(DbReadTrans(), QStringLiteral("SELECT CARRIER FROM CRUISE\nWHERE CRUISE = ") + sqlKey(trip), {}, 0)
         .toInt();
 }
 
 int TDmSt::TripRoute(int trip) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT ROUTE FROM CRUISE\nWHERE CRUISE = ") + num(trip), {}, 0).toInt();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT ROUTE FROM CRUISE\nWHERE CRUISE = ") + sqlKey(trip), {}, 0).toInt();
 }
 
 TSeatRange TDmSt::TripSeatRange(int trip) const
 {
     TSeatRange r;
     QSqlQuery q(DbReadTrans());
-    if (exec(q, QStringLiteral("SELECT IN_SEAT,OUT_SEAT FROM CRUISE\nWHERE CRUISE = ") + num(trip)) && q.next()) {
+    if (exec(q, QStringLiteral("SELECT IN_SEAT,OUT_SEAT FROM CRUISE\nWHERE CRUISE = ") + sqlKey(trip)) && q.next()) {
         r.first = q.value(0).toInt();
         r.last = q.value(1).toInt();
     }
@@ -139,7 +133,7 @@ TSeatRange TDmSt::TripSeatRange(int trip) const
 QString TDmSt::TripSeasonText(int trip) const
 {
     QSqlQuery q(DbReadTrans());
-    if (!exec(q, QStringLiteral("SELECT ANNUALLY,IN_D,IN_M,OUT_D,OUT_M FROM CRUISE\nWHERE CRUISE = ") + num(trip))
+    if (!exec(q, QStringLiteral("SELECT ANNUALLY,IN_D,IN_M,OUT_D,OUT_M FROM CRUISE\nWHERE CRUISE = ") + sqlKey(trip))
         || !q.next())
         return {};
     const QString annually = q.value(0).toString();
@@ -161,18 +155,18 @@ QString TDmSt::TripSeasonText(int trip) const
 
 QString TDmSt::RouteName(int route) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM ROUTE\nWHERE ROUTE = ") + num(route)).toString();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM ROUTE\nWHERE ROUTE = ") + sqlKey(route)).toString();
 }
 
 QString TDmSt::RouteNameByNumber(int number) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM ROUTE\nWHERE NOMER_MNST = ") + num(number))
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM ROUTE\nWHERE NOMER_MNST = ") + sqlKey(number))
         .toString();
 }
 
 int TDmSt::RouteNumber(int route) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NOMER_MNST FROM ROUTE\nWHERE ROUTE = ") + num(route), {}, 0)
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NOMER_MNST FROM ROUTE\nWHERE ROUTE = ") + sqlKey(route), {}, 0)
         .toInt();
 }
 
@@ -239,36 +233,36 @@ int TDmSt::SeatTicket(int sheet, int seat, int fromStation) const
 
 QString TDmSt::CarrierName(int carrier) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM CARRIER\nWHERE CARRIER = ") + num(carrier))
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM CARRIER\nWHERE CARRIER = ") + sqlKey(carrier))
         .toString();
 }
 
 QString TDmSt::CarrierNameByCode(int reportCode) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM CARRIER\nWHERE KOD_REP = ") + num(reportCode))
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM CARRIER\nWHERE KOD_REP = ") + sqlKey(reportCode))
         .toString();
 }
 
 int TDmSt::CarrierReportCode(int carrier) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT KOD_REP FROM CARRIER\nWHERE CARRIER = ") + num(carrier), {}, 0)
+    return scalar(DbReadTrans(), QStringLiteral("SELECT KOD_REP FROM CARRIER\nWHERE CARRIER = ") + sqlKey(carrier), {}, 0)
         .toInt();
 }
 
 QString TDmSt::CarrierCode(int carrier) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT KOD FROM CARRIER\nWHERE CARRIER = ") + num(carrier)).toString();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT KOD FROM CARRIER\nWHERE CARRIER = ") + sqlKey(carrier)).toString();
 }
 
 QString TDmSt::BusModelName(int model) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM MARK_BUS\nWHERE MARK_BUS = ") + num(model))
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM MARK_BUS\nWHERE MARK_BUS = ") + sqlKey(model))
         .toString();
 }
 
 int TDmSt::BusModelSeats(int model) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT SEAT FROM MARK_BUS\nWHERE MARK_BUS = ") + num(model), {}, 0)
+    return scalar(DbReadTrans(), QStringLiteral("SELECT SEAT FROM MARK_BUS\nWHERE MARK_BUS = ") + sqlKey(model), {}, 0)
         .toInt();
 }
 
@@ -276,7 +270,7 @@ TBusModel TDmSt::BusModelNameSeats(int model) const
 {
     TBusModel m;
     QSqlQuery q(DbReadTrans());
-    if (exec(q, QStringLiteral("SELECT NAME,SEAT FROM MARK_BUS\nWHERE MARK_BUS = ") + num(model)) && q.next()) {
+    if (exec(q, QStringLiteral("SELECT NAME,SEAT FROM MARK_BUS\nWHERE MARK_BUS = ") + sqlKey(model)) && q.next()) {
         m.model = model;
         m.name = q.value(0).toString();
         m.seats = q.value(1).toInt();
@@ -295,7 +289,7 @@ TBusInfo TDmSt::BusNumberAndModel(int bus) const
 {
     TBusInfo b;
     QSqlQuery q(DbReadTrans());
-    if (exec(q, QStringLiteral("SELECT NOMER,MARK_BUS FROM BUS\nWHERE BUS = ") + num(bus)) && q.next()) {
+    if (exec(q, QStringLiteral("SELECT NOMER,MARK_BUS FROM BUS\nWHERE BUS = ") + sqlKey(bus)) && q.next()) {
         b.number = q.value(0).toString();
         b.model = q.value(1).toInt();
         b.modelName = BusModelName(b.model);
@@ -305,14 +299,14 @@ TBusInfo TDmSt::BusNumberAndModel(int bus) const
 
 QString TDmSt::CashDeskName(int desk) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM CHECKOUT\nWHERE CHECKOUT = ") + num(desk)).toString();
+    return scalar(DbReadTrans(), QStringLiteral("SELECT NAME FROM CHECKOUT\nWHERE CHECKOUT = ") + sqlKey(desk)).toString();
 }
 
 TStaffInfo TDmSt::StaffNumberName(int staff) const
 {
     TStaffInfo s;
     QSqlQuery q(DbReadTrans());
-    if (exec(q, QStringLiteral("SELECT NOMER,NAME FROM CASHIER\nWHERE CASHIER = ") + num(staff)) && q.next()) {
+    if (exec(q, QStringLiteral("SELECT NOMER,NAME FROM CASHIER\nWHERE CASHIER = ") + sqlKey(staff)) && q.next()) {
         s.number = q.value(0).toString();
         s.name = q.value(1).toString();
     }
@@ -323,7 +317,7 @@ TCashierSales TDmSt::CashierTicketsToday(int cashier, const QDate& date) const
 {
     TCashierSales sales;
     QSqlQuery q(DbReadTrans());
-    if (!exec(q, QStringLiteral("SELECT RTICKET,RDAT_OUT FROM INF_SEL_TICKET(?,?)\nWHERE RCASHIER = ") + num(cashier),
+    if (!exec(q, QStringLiteral("SELECT RTICKET,RDAT_OUT FROM INF_SEL_TICKET(?,?)\nWHERE RCASHIER = ") + sqlKey(cashier),
               {date, date}))
         return sales;
     while (q.next()) {

@@ -11,7 +11,6 @@
 
 namespace {
 
-QString num(qint64 v) { return QString::number(v); }
 
 // Reservations made together with a new sheet are booked to this staff code.
 constexpr int kSheetCreationDisp = 17;

@@ -41,11 +41,11 @@ void OpenScreen(benchmark::State& state)
     qint64 statements = 0;
     int rows = 0;
     for (auto _ : state) {
-        const qint64 before = CruiseDayDb::StatementCount();
+        const qint64 before = StatementCount();
         auto fm = std::make_unique<TFmCruise_Day>(dm);
         fm->show();
         QApplication::processEvents();
-        statements = CruiseDayDb::StatementCount() - before;
+        statements = StatementCount() - before;
         rows = fm->DayList()->rowCount();
     }
     state.counters["trips"] = kTrips[state.range(0)];
@@ -63,12 +63,12 @@ void MoveThroughList(benchmark::State& state)
     qint64 statements = 0;
     for (auto _ : state) {
         fm->SetCurrentRow(0);
-        const qint64 before = CruiseDayDb::StatementCount();
+        const qint64 before = StatementCount();
         for (int i = 1; i < rows; ++i) {
             QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
             QApplication::sendEvent(fm->DBGCruise, &down);
         }
-        statements = CruiseDayDb::StatementCount() - before;
+        statements = StatementCount() - before;
         if (fm->CurrentRow() != rows - 1)
             state.SkipWithError("the list did not reach its last row");
     }

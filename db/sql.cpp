@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 
+#include <atomic>
+
 Q_LOGGING_CATEGORY(lcSql, "dispatcher.sql")
 
 Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
@@ -43,8 +45,18 @@ void Transaction::rollback()
     db_.rollback();
 }
 
+namespace {
+std::atomic<qint64> g_statements{0};
+} // namespace
+
+qint64 StatementCount()
+{
+    return g_statements.load();
+}
+
 bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
 {
+    ++g_statements;
     bool ok = q.prepare(sql);
     if (ok) {
         for (const Bind& b : binds) {

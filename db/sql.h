@@ -56,6 +56,11 @@ struct Bind {
 // the statement text (never the bound values: they may be passwords).
 bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds = {}, QSqlError* error = nullptr);
 
+// Statements run through exec() and the helpers below since the program
+// started. Tests and benchmarks read it to show that a list costs one
+// statement, not one per row.
+qint64 StatementCount();
+
 // Runs a statement on `db` in a fresh query; for writes inside a Transaction.
 bool execOn(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds = {},
             QSqlError* error = nullptr);
@@ -67,6 +72,13 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, std::initializer_lis
 
 // The text the user sees for a database error: the client's own message.
 QString errorText(const QSqlError& e);
+
+// A key or number the program computed (never typed text), written into SQL
+// as decimal.
+inline QString sqlKey(qint64 v)
+{
+    return QString::number(v);
+}
 
 // dd.mm.yyyy, the date form the database is addressed with.
 QString sqlDate(const QDate& d);

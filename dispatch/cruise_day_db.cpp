@@ -4,12 +4,11 @@
 #include <QSqlRecord>
 
 #include "app/dmst.h"
+#include "util/utils.h"
 
 Q_LOGGING_CATEGORY(lcCruiseDay, "dispatcher.cruiseday")
 
 namespace {
-
-qint64 g_statements = 0;
 
 const char* const kColumns[TTripSheet::ColCount] = {
     "CRUISE_WORK", "CRUISE", "DAT", "SEAT", "TIME_DEP", "TIME_ARR", "SEAT_ST", "CLOSED", "CARRIER", "BUL",
@@ -50,57 +49,6 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-namespace CruiseDayDb {
-
-qint64 StatementCount() { return g_statements; }
-
-bool Run(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
-{
-    ++g_statements;
-    return exec(q, sql, binds, error);
-}
-
-QVariant Scalar(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds,
-                const QVariant& fallback)
-{
-    QSqlQuery q(db);
-    if (!Run(q, sql, binds) || !q.next())
-        return fallback;
-    return q.value(0);
-}
-
-QString TimeText(const QVariant& t)
-{
-    if (t.isNull())
-        return {};
-    const QTime time = t.toTime();
-    if (!time.isValid() || (time.hour() == 0 && time.minute() == 0))
-        return {};
-    return time.toString(QStringLiteral("HH:mm"));
-}
-
-QString Text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
-namespace {
-std::function<QTime()>& clock()
-{
-    static std::function<QTime()> c;
-    return c;
-}
-} // namespace
-
-QTime Now() { return clock() ? clock()() : QTime::currentTime(); }
-
-std::function<QTime()> SetClock(std::function<QTime()> c)
-{
-    std::function<QTime()> previous = std::move(clock());
-    clock() = std::move(c);
-    return previous;
-}
-
-} // namespace CruiseDayDb
-
-using CruiseDayDb::Text;
 
 bool LoadDayRows(const QSqlDatabase& db, const QDate& date, const QString& number, int station,
                  QVector<TDayRow>* rows, QSqlError* error)
@@ -112,10 +60,10 @@ bool LoadDayRows(const QSqlDatabase& db, const QDate& date, const QString& numbe
     const QString select = QStringLiteral("SELECT * FROM INF_CRUISE_DAT(?)\n");
     const QString order = QStringLiteral("\nORDER BY RTIME_DEP");
     if (!number.trimmed().isEmpty())
-        ok = CruiseDayDb::Run(q, select + QStringLiteral("WHERE (NOMER = CAST(? AS VARCHAR(100)))") + order, {date, number.trimmed()},
+        ok = exec(q, select + QStringLiteral("WHERE (NOMER = CAST(? AS VARCHAR(100)))") + order, {date, number.trimmed()},
                               error);
     else
-        ok = CruiseDayDb::Run(q, select + QStringLiteral("WHERE (RLAST <> %1)").arg(station) + order, {date},
+        ok = exec(q, select + QStringLiteral("WHERE (RLAST <> %1)").arg(station) + order, {date},
                               error);
     if (!ok)
         return false;
@@ -132,24 +80,24 @@ bool LoadDayRows(const QSqlDatabase& db, const QDate& date, const QString& numbe
     while (q.next()) {
         TDayRow d;
         d.Cruise = val(cCruise).toInt();
-        d.Nomer = Text(val(cNomer));
-        d.NameRoute = Text(val(cRoute));
-        d.Vid = Text(val(cVid));
-        d.NameMarkBus = Text(val(cMark));
-        d.Transit = Text(val(cTransit));
-        d.InfTransit = Text(val(cInf));
+        d.Nomer = TrimmedText(val(cNomer));
+        d.NameRoute = TrimmedText(val(cRoute));
+        d.Vid = TrimmedText(val(cVid));
+        d.NameMarkBus = TrimmedText(val(cMark));
+        d.Transit = TrimmedText(val(cTransit));
+        d.InfTransit = TrimmedText(val(cInf));
         d.TimeDep = val(cDep).toTime();
         d.TimeObr = val(cObr).toTime();
-        d.Status = Text(val(cStatus));
+        d.Status = TrimmedText(val(cStatus));
         d.TimeFact = val(cFact).toTime();
         d.Seat = val(cSeat).toInt();
         d.First = val(cFirst).toInt();
         d.Last = val(cLast).toInt();
-        d.Closed = Text(val(cClosed));
+        d.Closed = TrimmedText(val(cClosed));
         d.KolSel = val(cSel).toInt();
         d.CruiseWork = val(cWork).toInt();
         d.Trans = val(cTrans).toInt();
-        d.Reverse = Text(val(cReverse));
+        d.Reverse = TrimmedText(val(cReverse));
         d.KolBron = val(cBron).toInt();
         d.Pr = val(cPr).toInt();
         d.SeatForSel = val(cForSel).toInt();
@@ -194,16 +142,16 @@ bool TTripSheet::load(QSqlQuery& q)
     }
     org_ = cur_;
     id_ = cur_[CruiseWork].toInt();
-    Nomer = Text(q.value(QStringLiteral("X_NOMER")));
-    Vid = Text(q.value(QStringLiteral("X_VID")));
+    Nomer = TrimmedText(q.value(QStringLiteral("X_NOMER")));
+    Vid = TrimmedText(q.value(QStringLiteral("X_VID")));
     TripMarkBus = q.value(QStringLiteral("X_TRIP_MARK_BUS")).toInt();
     TripCarrier = q.value(QStringLiteral("X_TRIP_CARRIER")).toInt();
-    NameRoute = Text(q.value(QStringLiteral("X_NAMEROUTE")));
+    NameRoute = TrimmedText(q.value(QStringLiteral("X_NAMEROUTE")));
     NomerMnst = q.value(QStringLiteral("X_NOMER_MNST")).toInt();
-    NameCarrier = Text(q.value(QStringLiteral("X_NAMECARRIER")));
-    KodCarrier = Text(q.value(QStringLiteral("X_KODCARRIER")));
+    NameCarrier = TrimmedText(q.value(QStringLiteral("X_NAMECARRIER")));
+    KodCarrier = TrimmedText(q.value(QStringLiteral("X_KODCARRIER")));
     CarrierRep = q.value(QStringLiteral("X_CARRIER_REP")).toInt();
-    NameMarkBus = Text(q.value(QStringLiteral("X_NAMEMARK_BUS")));
+    NameMarkBus = TrimmedText(q.value(QStringLiteral("X_NAMEMARK_BUS")));
     return true;
 }
 
@@ -211,7 +159,7 @@ bool TTripSheet::read(const QSqlDatabase& db, int trip, const QDate& date, QSqlE
 {
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!CruiseDayDb::Run(q, sheetSelect() + QStringLiteral("WHERE (CW.CRUISE = %1) AND (CW.DAT = ?)").arg(trip),
+    if (!exec(q, sheetSelect() + QStringLiteral("WHERE (CW.CRUISE = %1) AND (CW.DAT = ?)").arg(trip),
                           {date}, error)) {
         clear();
         return false;
@@ -224,7 +172,7 @@ bool TTripSheet::reread(const QSqlDatabase& db, QSqlError* error)
     const int key = id_;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (!CruiseDayDb::Run(q, sheetSelect() + QStringLiteral("WHERE (CW.CRUISE_WORK = %1)").arg(key), {}, error))
+    if (!exec(q, sheetSelect() + QStringLiteral("WHERE (CW.CRUISE_WORK = %1)").arg(key), {}, error))
         return false;
     return load(q);
 }
@@ -273,7 +221,6 @@ TTripSheet::Save TTripSheet::save(const QSqlDatabase& write, const QSqlDatabase&
     for (int attempt = 0;; ++attempt) {
         Transaction tx(write);
         QSqlQuery q(write);
-        ++g_statements;
         bool ok = q.prepare(sql);
         if (ok) {
             for (const QVariant& v : newValues)
@@ -318,7 +265,7 @@ bool WriteSheetLog(TDmSt& dm, int sheet, const QString& text, QSqlError* error)
 {
     Transaction tx(dm.DbWrTrans());
     QSqlQuery q(dm.DbWrTrans());
-    if (!CruiseDayDb::Run(q,
+    if (!exec(q,
                           QStringLiteral("INSERT INTO CRUISE_WORK_BOOK (CASHIER, INF, CRUISE_WORK)\n"
                                          "VALUES (%1, ?, %2)")
                               .arg(dm.StaffId)

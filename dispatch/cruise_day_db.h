@@ -14,31 +14,10 @@
 #include <initializer_list>
 
 #include "db/sql.h"
+#include "util/utils.h"
 
 class TDmSt;
 
-// The statements of the current schedule. Every statement of the screen goes
-// through Run(), which counts it: the benchmark and the tests read the count
-// to show that opening the screen and moving through the list cost the same
-// few statements whatever the number of trips.
-namespace CruiseDayDb {
-
-qint64 StatementCount();
-bool Run(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds = {}, QSqlError* error = nullptr);
-QVariant Scalar(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds = {},
-                const QVariant& fallback = {});
-
-// A time of day as the schedule shows it: "HH:mm", empty for null and 00:00.
-QString TimeText(const QVariant& t);
-// A text column read back: trimmed (CHAR values come back blank-padded).
-QString Text(const QVariant& v);
-
-// The time of day the screen goes by (positioning, registration, departure).
-// Tests put in a fixed clock; an empty one restores the system clock.
-QTime Now();
-std::function<QTime()> SetClock(std::function<QTime()> clock);
-
-} // namespace CruiseDayDb
 
 // One row of the day list, from INF_CRUISE_DAT.
 struct TDayRow {
@@ -100,7 +79,7 @@ public:
     bool reread(const QSqlDatabase& db, QSqlError* error = nullptr);
 
     QVariant value(Col c) const { return cur_[c]; }
-    QString text(Col c) const { return CruiseDayDb::Text(cur_[c]); }
+    QString text(Col c) const { return TrimmedText(cur_[c]); }
     int integer(Col c) const { return cur_[c].toInt(); }
     QTime time(Col c) const { return cur_[c].toTime(); }
     bool isNull(Col c) const { return cur_[c].isNull(); }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-using CruiseDayDb::TimeText;
 
 namespace {
 
@@ -173,34 +172,3 @@ void TStopsModel::setRows(QVector<TStopRow> rows)
 }
 
 // ---------------------------------------------------------------- pick lists
-
-TPickModel::TPickModel(QStringList headers, QObject* parent)
-    : QAbstractTableModel(parent), headers_(std::move(headers))
-{
-}
-
-int TPickModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
-int TPickModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(headers_.size()); }
-
-QVariant TPickModel::data(const QModelIndex& index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_.size())
-        return {};
-    const Row& r = rows_.at(index.row());
-    return index.column() < r.cells.size() ? r.cells.at(index.column()) : QVariant();
-}
-
-QVariant TPickModel::headerData(int section, Qt::Orientation o, int role) const
-{
-    if (o == Qt::Horizontal && role == Qt::DisplayRole && section < headers_.size())
-        return headers_.at(section);
-    return QAbstractTableModel::headerData(section, o, role);
-}
-
-void TPickModel::setRows(QVector<Row> rows)
-{
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}

@@ -82,29 +82,3 @@ public:
 private:
     QVector<TStopRow> rows_;
 };
-
-// A pick list: rows of a key and the columns shown.
-class TPickModel : public QAbstractTableModel {
-    Q_OBJECT
-public:
-    struct Row {
-        int key = 0;
-        QVariantList cells;
-        QVariantList extra;   // values the chooser needs but the grid does not show
-    };
-
-    explicit TPickModel(QStringList headers, QObject* parent = nullptr);
-
-    int rowCount(const QModelIndex& parent = {}) const override;
-    int columnCount(const QModelIndex& parent = {}) const override;
-    QVariant data(const QModelIndex& index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation o, int role) const override;
-
-    void setRows(QVector<Row> rows);
-    const QVector<Row>& rows() const { return rows_; }
-    const Row& row(int i) const { return rows_.at(i); }
-
-private:
-    QStringList headers_;
-    QVector<Row> rows_;
-};

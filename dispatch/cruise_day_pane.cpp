@@ -1,6 +1,7 @@
 // The dispatch pane's work: opening a sheet, choices from the lists, the
 // plate lookup, registration, failures, the copy buffer, the return to sale.
 #include "dispatch/cruise_day_pane.h"
+#include "util/clock.h"
 
 #include <QDialog>
 #include <QFormLayout>
@@ -14,6 +15,7 @@
 #include "app/dmst.h"
 #include "app/seats.h"
 #include "dispatch/cruise_day_models.h"
+#include "ui/common/pick_list.h"
 #include "app/messages.h"
 #include "util/keyboard.h"
 
@@ -79,7 +81,7 @@ void TCruiseDispatchPane::ShowSheet()
     LTitle->setText(QStringLiteral("Рейс %1   %2   Дата %3   Ведомость %4   Отправление %5")
                         .arg(s.Nomer, s.NameRoute, host_.ChosenDate().toString(QStringLiteral("dd.MM.yyyy")),
                              dm_.SheetNumber(s.id()),
-                             CruiseDayDb::TimeText(s.isNull(Col::TimeDep) ? QVariant(departure_) : s.value(Col::TimeDep))));
+                             TimeText(s.isNull(Col::TimeDep) ? QVariant(departure_) : s.value(Col::TimeDep))));
     EdMark_Bus->setText(s.NameMarkBus);
     DBESeat->setText(seatText(s.value(Col::Seat)));
     DBEDop_Seat->setText(seatText(s.value(Col::DopSeat)));
@@ -171,45 +173,19 @@ void TCruiseDispatchPane::plateLeft()
 
 // ---------------------------------------------------------------- pick lists
 
-void TCruiseDispatchPane::loadPickList(TPickModel* model, const QString& table, const QString& text, bool fragment)
-{
-    const QString key = table;
-    const QString extra = table == QLatin1String("MARK_BUS") ? QStringLiteral(", SEAT") : QString();
-    QString sql = QStringLiteral("SELECT %1, NAME%2 FROM %3\n").arg(key, extra, table);
-    const QString t = text.trimmed().toLower();
-    QSqlQuery q(dm_.DBTrans());
-    q.setForwardOnly(true);
-    bool ok = false;
-    if (fragment && t.isEmpty()) {
-        ok = CruiseDayDb::Run(q, sql + QStringLiteral("ORDER BY NAME"));
-    } else {
-        sql += QStringLiteral("WHERE (LOWER(NAME) LIKE CAST(? AS VARCHAR(200)))\nORDER BY NAME");
-        ok = CruiseDayDb::Run(q, sql, {fragment ? QLatin1Char('%') + t + QLatin1Char('%') : t + QLatin1Char('%')});
-    }
-    QVector<TPickModel::Row> rows;
-    if (ok) {
-        while (q.next()) {
-            TPickModel::Row r;
-            r.key = q.value(0).toInt();
-            r.cells << CruiseDayDb::Text(q.value(1));
-            if (!extra.isEmpty())
-                r.extra << q.value(2);
-            rows << r;
-        }
-    }
-    model->setRows(std::move(rows));
-}
-
 void TCruiseDispatchPane::FilterBusModels(const QString& text, bool fragment)
 {
-    loadPickList(models_, QStringLiteral("MARK_BUS"), text, fragment);
+    LoadPickList(dm_.DBTrans(), {QStringLiteral("MARK_BUS"), QStringLiteral("MARK_BUS"), {QStringLiteral("NAME")},
+                                 {QStringLiteral("SEAT")}},
+                 text, fragment ? TPickSearch::Fragment : TPickSearch::Prefix, models_);
     if (DBGMark_Bus->isVisible() && models_->rowCount() > 0)
         DBGMark_Bus->selectRow(0);
 }
 
 void TCruiseDispatchPane::FilterCarriers(const QString& text, bool fragment)
 {
-    loadPickList(carriers_, QStringLiteral("CARRIER"), text, fragment);
+    LoadPickList(dm_.DBTrans(), {QStringLiteral("CARRIER"), QStringLiteral("CARRIER"), {QStringLiteral("NAME")}},
+                 text, fragment ? TPickSearch::Fragment : TPickSearch::Prefix, carriers_);
     if (DBGCarrier->isVisible() && carriers_->rowCount() > 0)
         DBGCarrier->selectRow(0);
 }
@@ -229,9 +205,9 @@ void TCruiseDispatchPane::FilterRouteBuses(bool byCarrier, const QString& digits
     q.setForwardOnly(true);
     bool ok = false;
     if (d.isEmpty()) {
-        ok = CruiseDayDb::Run(q, sql + QStringLiteral("\nORDER BY RNOMER"));
+        ok = exec(q, sql + QStringLiteral("\nORDER BY RNOMER"));
     } else {
-        ok = CruiseDayDb::Run(q, sql + QStringLiteral(" AND (RNOMER LIKE CAST(? AS VARCHAR(20)))\nORDER BY RNOMER"),
+        ok = exec(q, sql + QStringLiteral(" AND (RNOMER LIKE CAST(? AS VARCHAR(20)))\nORDER BY RNOMER"),
                               {QLatin1Char('%') + d + QLatin1Char('%')});
     }
     QVector<TPickModel::Row> rows;
@@ -239,7 +215,7 @@ void TCruiseDispatchPane::FilterRouteBuses(bool byCarrier, const QString& digits
         while (q.next()) {
             TPickModel::Row r;
             r.key = q.value(4).toInt();
-            r.cells << CruiseDayDb::Text(q.value(0)) << CruiseDayDb::Text(q.value(1)) << CruiseDayDb::Text(q.value(2))
+            r.cells << TrimmedText(q.value(0)) << TrimmedText(q.value(1)) << TrimmedText(q.value(2))
                     << q.value(3);
             rows << r;
         }
@@ -381,7 +357,7 @@ void TCruiseDispatchPane::RegisterBus(bool fromCarrier)
         applyField(DBEBul);
     TTripSheet& s = host_.Sheet();
     const TStationTimes times = dm_.StationTimes(trip_);
-    const QTime now = CruiseDayDb::Now();
+    const QTime now = ClockNow();
     s.set(Col::Closed, QStringLiteral("F"));
     s.set(Col::TimeObr, now);
     s.set(Col::TimeDep, times.departure.isValid() ? QVariant(times.departure) : QVariant());
@@ -532,7 +508,7 @@ void TCruiseDispatchPane::ConfirmReturnToSale()
         QSqlError err;
         Transaction tx(dm_.DbFastTrans());
         QSqlQuery q(dm_.DbFastTrans());
-        if (!CruiseDayDb::Run(q,
+        if (!exec(q,
                               QStringLiteral("UPDATE CRUISE_WORK_BG\nSET DAT_CLOSE = NULL\n"
                                              "WHERE (NOMER = CAST(? AS VARCHAR(15))) AND (DAT = ?)"),
                               {s.Nomer, host_.ChosenDate()}, &err)) {

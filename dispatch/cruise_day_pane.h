@@ -132,7 +132,6 @@ private:
     enum class BasOrigin { Carrier, Plate };
 
     void build();
-    QTableView* makeGrid(const char* name, TPickModel* model, const QString& hint);
     void hideLists();
     void openModelList(const QString& search);
     void openCarrierList(const QString& search);
@@ -143,7 +142,6 @@ private:
     void plateLeft();
     bool save();
     int currentPickRow(QTableView* grid) const;
-    void loadPickList(TPickModel* model, const QString& table, const QString& text, bool fragment);
     bool isTransit() const;
     int tripOf() const { return trip_; }
 

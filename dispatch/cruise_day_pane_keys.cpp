@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "dispatch/cruise_day_models.h"
+#include "ui/common/pick_list.h"
 
 namespace {
 

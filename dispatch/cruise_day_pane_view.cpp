@@ -13,7 +13,9 @@
 #include <QVBoxLayout>
 
 #include "dispatch/cruise_day_models.h"
+#include "ui/common/pick_list.h"
 #include "ui/common/form_base.h"
+#include "ui/common/grid.h"
 #include "ui/common/input_rules.h"
 
 namespace {
@@ -80,22 +82,6 @@ TCruiseDispatchPane::TCruiseDispatchPane(TDmSt& dm, TCruiseDayHost& host, QWidge
                             this);
     build();
     hideLists();
-}
-
-QTableView* TCruiseDispatchPane::makeGrid(const char* name, TPickModel* model, const QString& hint)
-{
-    auto* g = new QTableView(this);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setModel(model);
-    g->setStatusTip(hint);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setTabKeyNavigation(false);
-    g->verticalHeader()->hide();
-    g->horizontalHeader()->setStretchLastSection(true);
-    g->setAlternatingRowColors(true);
-    return g;
 }
 
 void TCruiseDispatchPane::build()
@@ -228,7 +214,7 @@ void TCruiseDispatchPane::build()
                               QStringLiteral("Укажите наименование и нажмите Enter F5 - поиск по фрагменту F9 - к "
                                              "маршрутам F10 - ВЫХОД Esc-Отказаться"),
                               30);
-    DBGMark_Bus = makeGrid("DBGMark_Bus", models_,
+    DBGMark_Bus = MakePickGrid(this, "DBGMark_Bus", models_,
                            QStringLiteral("Enter - выбор Esc - отказаться  F9 - к маршрутам F10 - ВЫХОД"));
     ml->addWidget(EdFindMark_Bus);
     ml->addWidget(DBGMark_Bus, 1);
@@ -241,7 +227,7 @@ void TCruiseDispatchPane::build()
                              QStringLiteral("Укажите наименование и нажмите Enter F5 - поиск по фрагменту F9 - к "
                                             "маршрутам F10 - ВЫХОД Esc-Отказаться"),
                              100);
-    DBGCarrier = makeGrid("DBGCarrier", carriers_,
+    DBGCarrier = MakePickGrid(this, "DBGCarrier", carriers_,
                           QStringLiteral("Enter - выбор Esc - отказаться  F9 - к маршрутам F10 - ВЫХОД"));
     cl->addWidget(EdFindCarrier);
     cl->addWidget(DBGCarrier, 1);
@@ -257,7 +243,7 @@ void TCruiseDispatchPane::build()
     LBasInf->setObjectName(QStringLiteral("LBasInf"));
     bTop->addWidget(EdBas);
     bTop->addWidget(LBasInf, 1);
-    DBGBas = makeGrid("DBGBas", buses_, QStringLiteral("Enter-Выбор Esc-Отказаться F3-Все "));
+    DBGBas = MakePickGrid(this, "DBGBas", buses_, QStringLiteral("Enter-Выбор Esc-Отказаться F3-Все "));
     DBGBas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     DBGBas->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
     DBGBas->setWordWrap(false);

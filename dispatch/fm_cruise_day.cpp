@@ -1,4 +1,5 @@
 #include "dispatch/fm_cruise_day.h"
+#include "util/clock.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -21,6 +22,7 @@
 #include "app/dmst.h"
 #include "dispatch/cruise_day_models.h"
 #include "app/messages.h"
+#include "ui/common/grid.h"
 
 Q_LOGGING_CATEGORY(lcCruiseDayForm, "dispatcher.cruiseday.form")
 
@@ -46,21 +48,6 @@ QLabel* valueLabel(QWidget* parent, const char* name, const QString& hint, int m
 QLabel* plainLabel(QWidget* parent, const QString& text)
 {
     return new QLabel(text, parent);
-}
-
-QTableView* makeGrid(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* g = new QTableView(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setStatusTip(hint);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setTabKeyNavigation(false);
-    g->verticalHeader()->hide();
-    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
-    g->setWordWrap(false);
-    return g;
 }
 
 } // namespace
@@ -160,7 +147,7 @@ void TFmCruise_Day::build()
     list->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(PnList, 1);
 
-    DBGCruise = makeGrid(PnList, "DBGCruise",
+    DBGCruise = MakeGrid(PnList, "DBGCruise",
                          QStringLiteral("Tab-ДЖ на завтра F1- диспетчерский журнал F2-Бл/Разблокировать F3-Дата "
                                         "F4-Прием транзита F5-Время F6-закрыть ведомость F8-загрузка F9-Пересадка  "));
     dayList_ = new TDayListModel(this);
@@ -217,7 +204,7 @@ void TFmCruise_Day::build()
         LStation->setObjectName(QStringLiteral("LStation"));
         Tint(LStation, QColor(0, 0, 128), true);
         s->addWidget(LStation);
-        DBGCruise_Time = makeGrid(GbCruise_Time, "DBGCruise_Time",
+        DBGCruise_Time = MakeGrid(GbCruise_Time, "DBGCruise_Time",
                                   QStringLiteral("F8-Станция отправления F9-Текущее расписание F10-ВЫХОД"));
         stops_ = new TStopsModel(this);
         DBGCruise_Time->setModel(stops_);
@@ -369,7 +356,7 @@ void TFmCruise_Day::positionOnNow()
     const int n = dayList_->rowCount();
     if (n == 0)
         return;
-    const QTime now = CruiseDayDb::Now();
+    const QTime now = ClockNow();
     int r = 0;
     while (r < n - 1) {
         const QTime t = dayList_->row(r).TimeDep;
@@ -435,9 +422,9 @@ void TFmCruise_Day::loadStationNames()
     stationNames_.clear();
     QSqlQuery q(dm_.DBTrans());
     q.setForwardOnly(true);
-    if (CruiseDayDb::Run(q, QStringLiteral("SELECT STATION, NAME FROM STATION"))) {
+    if (::exec(q, QStringLiteral("SELECT STATION, NAME FROM STATION"))) {
         while (q.next())
-            stationNames_.insert(q.value(0).toInt(), CruiseDayDb::Text(q.value(1)));
+            stationNames_.insert(q.value(0).toInt(), TrimmedText(q.value(1)));
     }
 }
 
@@ -633,7 +620,7 @@ bool TFmCruise_Day::listKeyPress(QKeyEvent* e)
         switch (key) {
         case Qt::Key_E: ExportGrid(); return true;
         case Qt::Key_S: SortList(); return true;
-        case Qt::Key_T: GoToTime(CruiseDayDb::Now()); return true;
+        case Qt::Key_T: GoToTime(ClockNow()); return true;
         case Qt::Key_P: ChPreview->setChecked(!ChPreview->isChecked()); return true;
         case Qt::Key_F6:
             if (const TDayRow* r = currentRow(); r && r->Status == QStringLiteral("РО") && r->CruiseWork > 0)

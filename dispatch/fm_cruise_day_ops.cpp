@@ -2,6 +2,7 @@
 // dispatch pane, blocking, transit reception, closing for departure, the
 // stops pane, the picker.
 #include "dispatch/fm_cruise_day.h"
+#include "util/clock.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -207,11 +208,11 @@ void TFmCruise_Day::CloseForDeparture()
     {
         QSqlQuery q(dm_.DBTrans());
         q.setForwardOnly(true);
-        if (CruiseDayDb::Run(q, QStringLiteral("SELECT CHECKOUT,NAME FROM CHECKOUT\n"
+        if (::exec(q, QStringLiteral("SELECT CHECKOUT,NAME FROM CHECKOUT\n"
                                                "WHERE (CHECKOUT > 0) AND (CRUISE_WORK = %1)")
                                     .arg(sheet))
             && q.next()) {
-            const QString desk = CruiseDayDb::Text(q.value(1));
+            const QString desk = TrimmedText(q.value(1));
             q.clear();
             Messages::Show(QStringLiteral(" КТО_ТО ДЕРЖИТ ВЕДОМОСТЬ. ") + desk, this);
             return;
@@ -227,7 +228,7 @@ void TFmCruise_Day::CloseForDeparture()
         return;
     }
     // Closed for sale with the actual departure.
-    const QTime now = CruiseDayDb::Now();
+    const QTime now = ClockNow();
     sheet_.set(Col::Closed, QStringLiteral("T"));
     sheet_.set(Col::TimeDepFact, now);
     if (!SaveSheet())
@@ -241,7 +242,7 @@ void TFmCruise_Day::CloseForDeparture()
     if (hasPrintableTickets(sheet) || Messages::Ask(QStringLiteral("Печатать ведомость "), false, this))
         print(CruiseDayPrint::Doc::TripSheet, sheet, preview);
     // An open extra-baggage sheet of the trip.
-    const int baggage = CruiseDayDb::Scalar(dm_.DBTrans(),
+    const int baggage = scalar(dm_.DBTrans(),
                                             QStringLiteral("SELECT CRUISE_WORK_BG FROM CRUISE_WORK_BG\n"
                                                            "WHERE (NOMER = CAST(? AS VARCHAR(15))) AND (DAT = ?)"
                                                            " AND (DAT_CLOSE IS NULL)"),
@@ -265,7 +266,7 @@ void TFmCruise_Day::CloseForDeparture()
             QSqlError err;
             Transaction tx(dm_.DbWrTrans());
             QSqlQuery q(dm_.DbWrTrans());
-            const bool ok = CruiseDayDb::Run(q,
+            const bool ok = ::exec(q,
                                              QStringLiteral("UPDATE CRUISE_WORK_BG\nSET DAT_CLOSE = CURRENT_TIMESTAMP\n"
                                                             "WHERE (CRUISE_WORK_BG = %1)")
                                                  .arg(baggage),
@@ -303,7 +304,7 @@ void TFmCruise_Day::ReturnToSale()
     {
         Transaction tx(dm_.DbFastTrans());
         QSqlQuery q(dm_.DbFastTrans());
-        const bool ok = CruiseDayDb::Run(q,
+        const bool ok = ::exec(q,
                                          QStringLiteral("UPDATE CRUISE_WORK\nSET CLOSED = 'F'\n"
                                                         "WHERE (CRUISE = %1) AND (DAT = ?)")
                                              .arg(trip),
@@ -320,7 +321,7 @@ void TFmCruise_Day::ReturnToSale()
 
 void TFmCruise_Day::SearchTime()
 {
-    QTime t = CruiseDayDb::Now();
+    QTime t = ClockNow();
     if (AskTime(t, this))
         GoToTime(t);
 }
@@ -373,7 +374,7 @@ void TFmCruise_Day::loadStops()
         QSqlQuery q(dm_.DBTrans());
         q.setForwardOnly(true);
         QSqlError err;
-        if (!CruiseDayDb::Run(q, QStringLiteral("SELECT * FROM CRUISE_TIME(%1,?,%2)\nORDER BY RORD")
+        if (!::exec(q, QStringLiteral("SELECT * FROM CRUISE_TIME(%1,?,%2)\nORDER BY RORD")
                                      .arg(stopsTrip_)
                                      .arg(boarding_),
                               {date}, &err)) {
@@ -383,7 +384,7 @@ void TFmCruise_Day::loadStops()
         while (q.next()) {
             TStopRow s;
             s.St = q.value(QStringLiteral("RST")).toInt();
-            s.Name = CruiseDayDb::Text(q.value(QStringLiteral("RNAME")));
+            s.Name = TrimmedText(q.value(QStringLiteral("RNAME")));
             s.Ord = q.value(QStringLiteral("RORD")).toInt();
             s.InTime = q.value(QStringLiteral("RIN_TIME")).toTime();
             s.ParkingTime = q.value(QStringLiteral("RPARKING_TIME")).toTime();
@@ -397,7 +398,7 @@ void TFmCruise_Day::loadStops()
     {
         QSqlQuery q(dm_.DBTrans());
         q.setForwardOnly(true);
-        if (CruiseDayDb::Run(q, QStringLiteral("SELECT RST_TAKE,RKOMISSION FROM TAKE_PROC(CAST(? AS VARCHAR(3)),%1)")
+        if (::exec(q, QStringLiteral("SELECT RST_TAKE,RKOMISSION FROM TAKE_PROC(CAST(? AS VARCHAR(3)),%1)")
                                     .arg(boarding_),
                              {stopsVid_})
             && q.next()) {

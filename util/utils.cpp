@@ -1,5 +1,7 @@
 #include "util/utils.h"
 
+#include <QTime>
+
 #include <QLocale>
 
 #include <algorithm>
@@ -62,4 +64,19 @@ double TrimCents(double x)
 bool IsInList(std::span<const int> list, int key)
 {
     return std::find(list.begin(), list.end(), key) != list.end();
+}
+
+QString TimeText(const QVariant& t)
+{
+    if (t.isNull())
+        return {};
+    const QTime time = t.toTime();
+    if (!time.isValid() || (time.hour() == 0 && time.minute() == 0))
+        return {};
+    return time.toString(QStringLiteral("HH:mm"));
+}
+
+QString TrimmedText(const QVariant& v)
+{
+    return v.isNull() ? QString() : v.toString().trimmed();
 }

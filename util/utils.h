@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QVariant>
 
 #include <span>
 
@@ -34,3 +35,11 @@ double TrimCents(double x);
 
 // Whether `key` occurs in the list (a QList<int> or std::vector<int> passes as it is).
 bool IsInList(std::span<const int> list, int key);
+
+// A time of day as lists show it: "HH:mm", empty for null and for 00:00
+// (which means "no such time").
+QString TimeText(const QVariant& t);
+
+// A text column read back: trimmed (CHAR values come back blank-padded),
+// empty for null.
+QString TrimmedText(const QVariant& v);

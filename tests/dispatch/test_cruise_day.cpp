@@ -61,11 +61,11 @@ TEST_F(CruiseDayList, DateTwoDaysAheadSnapsBackOnEnterAndCtrlDLoadsIt)
     const QString todayEvent = fm->EventName();
     fm->DtDate->setFocus();
     fm->DtDate->setDate(today.addDays(2));
-    const qint64 before = CruiseDayDb::StatementCount();
+    const qint64 before = StatementCount();
     press(Qt::Key_Return);
     EXPECT_EQ(fm->DtDate->date(), today);
     EXPECT_EQ(focused(), fm->DtDate);
-    EXPECT_EQ(CruiseDayDb::StatementCount(), before) << "the list is not read again";
+    EXPECT_EQ(StatementCount(), before) << "the list is not read again";
     EXPECT_EQ(fm->EventName(), todayEvent);
 
     fm->DtDate->setDate(today.addDays(2));
@@ -128,14 +128,15 @@ BEGIN
 END^
 SET TERM ; ^
 )"));
+    open();   // the data module starts once, outside the count
     const auto cost = [this](int rows) {
         fm.reset();
-        const qint64 start = CruiseDayDb::StatementCount();
+        const qint64 start = StatementCount();
         open();
         fm->SetCurrentRow(0);
         for (int i = 1; i < rows; ++i)
             press(Qt::Key_Down);
-        return CruiseDayDb::StatementCount() - start;
+        return StatementCount() - start;
     };
     const qint64 all = cost(44);
     EXPECT_EQ(fm->DayList()->rowCount(), 44);

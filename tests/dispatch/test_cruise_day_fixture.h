@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/dmst.h"
+#include "util/clock.h"
 #include "db/sql.h"
 #include "dispatch/cruise_day_db.h"
 #include "dispatch/cruise_day_models.h"
@@ -119,7 +120,7 @@ protected:
     {
         ASSERT_TRUE(db.ok()) << db.error().toStdString();
         ASSERT_EQ(db.runScript(baseScript()), QString());
-        previousClock = CruiseDayDb::SetClock([this] { return now; });
+        previousClock = SetClock([this] { return now; });
         previousPrinter = CruiseDayPrint::SetPrinter(
             [this](TDmSt&, const CruiseDayPrint::Request& r, QWidget*) { printed.push_back(r); });
     }
@@ -128,7 +129,7 @@ protected:
     {
         fm.reset();
         dm.reset();
-        CruiseDayDb::SetClock(previousClock);
+        SetClock(previousClock);
         CruiseDayPrint::SetPrinter(previousPrinter);
     }
 

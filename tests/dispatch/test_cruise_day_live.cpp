@@ -166,10 +166,10 @@ TEST_F(CruiseDayLive, DayListFollowsAnotherWorkstationWithoutMovingTheCurrentRow
     EXPECT_EQ(focused(), fm->DBGCruise);
 
     // Another date's sheets do not concern the list.
-    const qint64 before = CruiseDayDb::StatementCount();
     ASSERT_GT(dmB->EnsureTripSheet(2, QDate::currentDate().addDays(1)), 0);
+    const qint64 before = StatementCount();
     QTest::qWait(TFmCruise_Day::LiveDelayMs() * 4);
-    EXPECT_EQ(CruiseDayDb::StatementCount(), before);
+    EXPECT_EQ(StatementCount(), before);
 }
 
 } // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QAbstractItemModel;
+class QTableView;
+class QWidget;
+
+// A read-only list grid as every screen shows one: whole rows selected one
+// at a time, no editing in place, no row numbers, Tab leaves the grid, rows
+// one text line high. `hint` goes to the status bar while the grid has the
+// focus; `model` may be given later.
+QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAbstractItemModel* model = nullptr);
+
+// The same for a pick list beside an input: the last column takes the rest
+// of the width and rows alternate in colour.
+QTableView* MakePickGrid(QWidget* parent, const char* name, QAbstractItemModel* model, const QString& hint);
