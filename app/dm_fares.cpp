@@ -172,12 +172,12 @@ double TDmSt::SheetTakings(int sheet) const
                       " AND ((RET_TICKET = 0) OR (RET_TICKET IS NULL) OR (RET_TICKET_STATUS = 1))\n"
                       " AND ((PREV_TICKET_KOD = 0) OR (PREV_TICKET_KOD IS NULL))\n")
                       .arg(sheet);
-    if (settings_.flag(QStringLiteral("CHECK_INF")))
+    if (settings_.flag(Setting::CHECK_INF))
         sql += QStringLiteral(" AND (CHECK_INF > 0) AND (CHECK_INF IS NOT NULL)\n");
     sql += QStringLiteral(" AND (SEAT IS NOT NULL)");
 
-    const double carrierPart = 1 - settings_.number(QStringLiteral("ST_TAKE")) / 100;
-    const bool doubleOld = settings_.integer(QStringLiteral("VAL_KOD")) == 2;
+    const double carrierPart = 1 - settings_.number(Setting::ST_TAKE) / 100;
+    const bool doubleOld = settings_.integer(Setting::VAL_KOD) == 2;
     double sum = 0.0;
     QSqlQuery q(DbReadTrans());
     if (!exec(q, sql))

@@ -63,7 +63,7 @@ TStationTimes TDmSt::StationTimes(int trip) const
     // The stops in order with their times, in one statement: departure at
     // this station's stop, arrival at the last stop.
     TStationTimes times;
-    const int own = settings_.integer(QStringLiteral("STATION"));
+    const int own = settings_.integer(Setting::STATION);
     QSqlQuery q(DbReadTrans());
     if (!exec(q, QStringLiteral("SELECT STAY.STATION,\n"
                                 " (SELECT FIRST 1 IN_TIME FROM STAY_TIME WHERE STAY_TIME.STAY = STAY.STAY),\n"

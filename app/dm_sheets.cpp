@@ -165,7 +165,7 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
         const int last = lastStationOn(db, trip, &found, err);
         if (err->isValid())
             return 0;
-        if (found && last == settings_.integer(QStringLiteral("STATION")))
+        if (found && last == settings_.integer(Setting::STATION))
             return 0;
     }
 
@@ -348,10 +348,10 @@ TSheetSales TDmSt::SheetSales(int trip, const QDate& date) const
     const int sheet = FindTripSheet(trip, date);
     if (sheet == 0)
         return sales;
-    const bool doubleOld = settings_.integer(QStringLiteral("VAL_KOD")) == 2;
+    const bool doubleOld = settings_.integer(Setting::VAL_KOD) == 2;
     QSqlQuery q(DbReadTrans());
     if (!exec(q, QStringLiteral("SELECT CUR_DAT,PRICE FROM TICKET\n")
-                     + soldConditions(sheet, settings_.flag(QStringLiteral("CHECK_INF")))))
+                     + soldConditions(sheet, settings_.flag(Setting::CHECK_INF))))
         return sales;
     while (q.next()) {
         const QDate created = q.value(0).toDate();

@@ -109,7 +109,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
     StationBasePath = stationPath;
 
     // Settings record (opened by reopenStation), its report link.
-    ReportBaseSetting = settings_.text(QStringLiteral("BASE_REPORT"));
+    ReportBaseSetting = settings_.text(Setting::BASE_REPORT);
 
     // The cash desk of this workstation.
     const QString line2 = ini.line(2).trimmed();
@@ -121,7 +121,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
     }
 
     // Fiscal mode demands a known cash desk.
-    if (settings_.flag(QStringLiteral("CHECK_INF"))) {
+    if (settings_.flag(Setting::CHECK_INF)) {
         QSqlQuery q(DbReadTrans());
         const bool found = exec(q, QStringLiteral("SELECT * FROM CHECKOUT WHERE CHECKOUT = ")
                                        + QString::number(CheckoutNo), {}, &err)
@@ -142,7 +142,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
     }
 
     // This station's code in the reports database.
-    ReportCode = settings_.integer(QStringLiteral("KOD_REPORT"), 0);
+    ReportCode = settings_.integer(Setting::KOD_REPORT, 0);
 
     Messages::Show(MsgReady());
 
@@ -188,7 +188,7 @@ bool TDmSt::ConnectReportBase(QSqlError* error)
         return true;
     QString path = ReportBasePath.trimmed();
     if (path.isEmpty())
-        path = settings_.text(QStringLiteral("BASE_REPORT")).trimmed();
+        path = settings_.text(Setting::BASE_REPORT).trimmed();
     report_->setPath(path);
     QSqlError err;
     if (!report_->open(&err)) {
@@ -236,6 +236,6 @@ void TDmSt::ClearDispatchBuffer()
 
 QString TDmSt::SheetNumber(qint64 cruiseWork) const
 {
-    const int width = settings_.integer(QStringLiteral("KOL_CHAR"), 0);
+    const int width = settings_.integer(Setting::KOL_CHAR, 0);
     return QString::number(cruiseWork).rightJustified(width, QLatin1Char('0'), false);
 }

@@ -19,7 +19,7 @@ namespace {
 bool seatThreeBarred(const TDmSt& dm, double tripLength)
 {
     const SettingsRecord& s = dm.QSetting();
-    return !s.isNull(QStringLiteral("DISTANCE_SEAT")) && s.integer(QStringLiteral("DISTANCE_SEAT")) < tripLength;
+    return !s.isNull(Setting::DISTANCE_SEAT) && s.integer(Setting::DISTANCE_SEAT) < tripLength;
 }
 
 bool readSeats(const QSqlDatabase& db, const QString& sql, std::vector<int>* out)

@@ -5,16 +5,78 @@
 #include <QSqlField>
 #include <QSqlQuery>
 
+namespace Setting {
+
+const std::vector<SettingKey>& InsertOrder()
+{
+    static const std::vector<SettingKey> keys = {
+        KOL_CHAR,
+        STATION,
+        CHECK_INF,
+        DAY_ROLL,
+        DISTANCE_SEAT,
+        ST_TAKE,
+        KOMISSION,
+        BAGGAGE,
+        DOP_ST_TAKE,
+        ST_TAKE_M,
+        DEL_ZERO,
+        DBF_1C,
+        INF_COPY,
+        BASE_REPORT,
+        KOD_REPORT,
+        SEND_REPORT,
+        IHOST,
+        IBASE,
+        IUSER,
+        IPASSWORD,
+        M_PRINTER,
+        INF_NOMER,
+        FFIRST,
+        VAL_FULL,
+        VAL_SHORT,
+        VAL_KOD,
+        CALC_CURS,
+        INF_CURS,
+        Q_CURS,
+        CONTROL_SUM,
+        SUM_LIMIT,
+        YES_ST_TAKE,
+        YES_KOMISSION,
+        BASE_1C,
+        USER_1C,
+        PWD_1C,
+        S_FROM,
+        S_USER,
+        S_PWORD,
+        S_SMTP,
+        S_PORT,
+        S_TO,
+        S_FNAME,
+    };
+    return keys;
+}
+
+const std::vector<SettingKey>& Stored()
+{
+    static const std::vector<SettingKey> keys = [] {
+        std::vector<SettingKey> all = InsertOrder();
+        all.push_back(BAG_PROC);
+        return all;
+    }();
+    return keys;
+}
+
+} // namespace Setting
+
 const QStringList& SettingsRecord::insertColumns()
 {
-    static const QStringList cols = {
-        "KOL_CHAR", "STATION", "CHECK_INF", "DAY_ROLL", "DISTANCE_SEAT", "ST_TAKE", "KOMISSION", "BAGGAGE",
-        "DOP_ST_TAKE", "ST_TAKE_M", "DEL_ZERO", "DBF_1C", "INF_COPY", "BASE_REPORT", "KOD_REPORT",
-        "SEND_REPORT", "IHOST", "IBASE", "IUSER", "IPASSWORD", "M_PRINTER", "INF_NOMER", "FFIRST",
-        "VAL_FULL", "VAL_SHORT", "VAL_KOD", "CALC_CURS", "INF_CURS", "Q_CURS", "CONTROL_SUM", "SUM_LIMIT",
-        "YES_ST_TAKE", "YES_KOMISSION", "BASE_1C", "USER_1C", "PWD_1C", "S_FROM", "S_USER", "S_PWORD",
-        "S_SMTP", "S_PORT", "S_TO", "S_FNAME",
-    };
+    static const QStringList cols = [] {
+        QStringList names;
+        for (const SettingKey& k : Setting::InsertOrder())
+            names << k.name();
+        return names;
+    }();
     return cols;
 }
 
@@ -57,8 +119,8 @@ bool SettingsRecord::open(const QSqlDatabase& read, const QSqlDatabase& write, Q
         }
         if (!load(error))
             return false;
-    } else if (value(QStringLiteral("VAL_KOD")).isNull()) {
-        if (!post(QStringLiteral("VAL_KOD"), 1, error))
+    } else if (value(Setting::VAL_KOD).isNull()) {
+        if (!post(Setting::VAL_KOD, 1, error))
             return false;
     }
     open_ = true;
@@ -84,6 +146,14 @@ bool SettingsRecord::load(QSqlError* error)
     if (!exec(q, QStringLiteral("SELECT * FROM SETTING ORDER BY SETTING"), {}, error))
         return false;
     record_ = q.record();
+    for (const SettingKey& k : Setting::Stored()) {
+        if (record_.indexOf(k.name()) < 0) {
+            if (error)
+                *error = QSqlError(QStringLiteral("table SETTING has no column ") + k.name(), {},
+                                   QSqlError::StatementError);
+            return false;
+        }
+    }
     key_ = 0;
     if (q.next()) {
         record_ = q.record();
@@ -91,37 +161,39 @@ bool SettingsRecord::load(QSqlError* error)
     }
     q.clear();
     nStation_.clear();
-    if (key_ != 0 && !record_.value(QStringLiteral("STATION")).isNull()) {
+    if (key_ != 0 && !value(Setting::STATION).isNull()) {
         nStation_ = scalar(read_, QStringLiteral("SELECT NAME FROM STATION WHERE STATION = ?"),
-                           {record_.value(QStringLiteral("STATION")).toInt()})
+                           {value(Setting::STATION).toInt()})
                         .toString();
     }
     return true;
 }
 
-QVariant SettingsRecord::value(const QString& field) const
+QVariant SettingsRecord::value(SettingKey field) const
 {
-    if (field.compare(QLatin1String("NStation"), Qt::CaseInsensitive) == 0)
+    const QString name = field.name();
+    if (name == QLatin1String("NStation"))
         return nStation_;
-    return record_.value(field);
+    return record_.value(name);
 }
 
-int SettingsRecord::integer(const QString& field, int fallback) const
+int SettingsRecord::integer(SettingKey field, int fallback) const
 {
     const QVariant v = value(field);
     return v.isNull() ? fallback : v.toInt();
 }
 
-double SettingsRecord::number(const QString& field, double fallback) const
+double SettingsRecord::number(SettingKey field, double fallback) const
 {
     const QVariant v = value(field);
     return v.isNull() ? fallback : v.toDouble();
 }
 
-bool SettingsRecord::post(const QString& field, const QVariant& v, QSqlError* error)
+bool SettingsRecord::post(SettingKey key, const QVariant& v, QSqlError* error)
 {
+    const QString field = key.name();
     const int idx = record_.indexOf(field);
-    if (idx < 0 || key_ == 0 || field.compare(QLatin1String("SETTING"), Qt::CaseInsensitive) == 0) {
+    if (idx < 0 || key_ == 0) {
         if (error)
             *error = QSqlError(QStringLiteral("no such setting: ") + field, {}, QSqlError::StatementError);
         return false;

@@ -135,7 +135,7 @@ bool LoadTripSheetHeader(TDmSt& dm, int cruiseWork, TripSheetHeader* out, QStrin
                  "LEFT JOIN CARRIER CA ON CA.CARRIER = W.CARRIER "
                  "LEFT JOIN MARK_BUS M ON M.MARK_BUS = W.MARK_BUS "
                  "WHERE W.CRUISE_WORK = ?"),
-             {dm.QSetting().integer(QStringLiteral("STATION")), cruiseWork}, error))
+             {dm.QSetting().integer(Setting::STATION), cruiseWork}, error))
         return false;
     if (!q.next())
         return false;
@@ -162,7 +162,7 @@ bool LoadTripSheetHeader(TDmSt& dm, int cruiseWork, TripSheetHeader* out, QStrin
 
     QSqlQuery p(dm.DBTrans());
     if (!run(p, QStringLiteral("SELECT RRET_PRICE FROM TAKE_PROC_CRUISE_DAT(?, ?, ?)"),
-             {h.cruise, dm.QSetting().integer(QStringLiteral("STATION")), h.dat}, error))
+             {h.cruise, dm.QSetting().integer(Setting::STATION), h.dat}, error))
         return false;
     h.retPrice = p.next() ? number(p.value(0)) : 0.0;
     *out = h;
@@ -173,7 +173,7 @@ TSheetTicketFilter TSheetTicketFilter::Of(const SettingsRecord& settings, int sh
 {
     TSheetTicketFilter f;
     f.sheet = sheet;
-    f.receiptsOnly = settings.text(QStringLiteral("CHECK_INF")) == QLatin1String("T");
+    f.receiptsOnly = settings.text(Setting::CHECK_INF) == QLatin1String("T");
     return f;
 }
 
@@ -230,8 +230,8 @@ bool LoadSheetTickets(TDmSt& dm, int cruiseWork, SheetTickets* out, QString* err
         return false;
     r.tickets = DataTable::fromQuery(q);
     q.finish();
-    const int station = settings.integer(QStringLiteral("STATION"));
-    const int currency = settings.integer(QStringLiteral("VAL_KOD"), 1);
+    const int station = settings.integer(Setting::STATION);
+    const int currency = settings.integer(Setting::VAL_KOD, 1);
     QHash<int, QString> names;
     for (int i = 0; i < r.tickets.size(); ++i) {
         completeTicket(r.tickets, i, station, currency);

@@ -75,6 +75,23 @@ bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, Q
     return ok;
 }
 
+bool exec(QSqlQuery& q, const QString& sql, const QVariantList& binds, QSqlError* error)
+{
+    ++g_statements;
+    bool ok = q.prepare(sql);
+    if (ok) {
+        for (const QVariant& v : binds)
+            q.addBindValue(v);
+        ok = q.exec();
+    }
+    if (!ok) {
+        if (error)
+            *error = q.lastError();
+        qCWarning(lcSql).noquote() << "statement failed:" << q.lastError().text() << "\n" << sql;
+    }
+    return ok;
+}
+
 bool execOn(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
 {
     QSqlQuery q(db);

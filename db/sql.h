@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTime>
 #include <QVariant>
+#include <QVariantList>
 
 #include <initializer_list>
 #include <utility>
@@ -55,6 +56,9 @@ struct Bind {
 // puts the database client's error into *error (when given) and logs it with
 // the statement text (never the bound values: they may be passwords).
 bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds = {}, QSqlError* error = nullptr);
+
+// The same with values bound in the order of the statement's "?".
+bool exec(QSqlQuery& q, const QString& sql, const QVariantList& binds, QSqlError* error = nullptr);
 
 // Statements run through exec() and the helpers below since the program
 // started. Tests and benchmarks read it to show that a list costs one

@@ -34,19 +34,6 @@ QString sheetSelect()
                             "LEFT JOIN MARK_BUS MB ON MB.MARK_BUS = CW.MARK_BUS\n");
 }
 
-bool isUpdateConflict(const QSqlError& e)
-{
-    const QString t = e.databaseText() + e.driverText();
-    return t.contains(QLatin1String("concurrent update")) || t.contains(QLatin1String("deadlock"));
-}
-
-bool sameValue(const QVariant& a, const QVariant& b)
-{
-    if (a.isNull() || b.isNull())
-        return a.isNull() == b.isNull();
-    return a == b;
-}
-
 } // namespace
 
 
@@ -108,11 +95,24 @@ bool LoadDayRows(const QSqlDatabase& db, const QDate& date, const QString& numbe
 
 QString TTripSheet::columnName(Col c) { return QLatin1String(kColumns[c]); }
 
+namespace {
+
+QStringList sheetColumns()
+{
+    QStringList columns;
+    for (const char* c : kColumns)
+        columns << QLatin1String(c);
+    return columns;
+}
+
+} // namespace
+
+TTripSheet::TTripSheet() : row_(QStringLiteral("CRUISE_WORK"), QStringLiteral("CRUISE_WORK"), sheetColumns()) {}
+
 void TTripSheet::clear()
 {
     id_ = 0;
-    cur_ = {};
-    org_ = {};
+    row_.close();
     Nomer.clear();
     Vid.clear();
     NameRoute.clear();
@@ -131,17 +131,11 @@ bool TTripSheet::load(QSqlQuery& q)
         clear();
         return false;
     }
-    for (int c = 0; c < ColCount; ++c) {
-        QVariant v = q.value(c);
-        if (v.typeId() == QMetaType::QString) {
-            // Flags and texts come back as stored; blanks only from CHAR columns.
-            const QString t = v.toString();
-            v = t.trimmed().isEmpty() ? QVariant() : QVariant(t);
-        }
-        cur_[c] = v;
-    }
-    org_ = cur_;
-    id_ = cur_[CruiseWork].toInt();
+    QVariantList values;
+    for (int c = 0; c < ColCount; ++c)
+        values << q.value(c);
+    id_ = values.at(CruiseWork).toInt();
+    row_.load(id_, values);
     Nomer = TrimmedText(q.value(QStringLiteral("X_NOMER")));
     Vid = TrimmedText(q.value(QStringLiteral("X_VID")));
     TripMarkBus = q.value(QStringLiteral("X_TRIP_MARK_BUS")).toInt();
@@ -177,88 +171,16 @@ bool TTripSheet::reread(const QSqlDatabase& db, QSqlError* error)
     return load(q);
 }
 
-void TTripSheet::set(Col c, const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
-        cur_[c] = QVariant();
-    else
-        cur_[c] = v;
-}
-
-bool TTripSheet::isDirty() const
-{
-    for (int c = 0; c < ColCount; ++c) {
-        if (!sameValue(cur_[c], org_[c]))
-            return true;
-    }
-    return false;
-}
-
 TTripSheet::Save TTripSheet::save(const QSqlDatabase& write, const QSqlDatabase& read, QSqlError* error)
 {
     if (!isOpen())
         return Save::Failed;
-    QStringList sets;
-    QStringList guards;
-    QVector<QVariant> newValues;
-    QVector<QVariant> oldValues;
-    for (int c = 0; c < ColCount; ++c) {
-        if (c == CruiseWork || sameValue(cur_[c], org_[c]))
-            continue;
-        const QString name = QLatin1String(kColumns[c]);
-        sets << name + QStringLiteral(" = ?");
-        guards << QStringLiteral(" AND (%1 IS NOT DISTINCT FROM ?)").arg(name);
-        newValues << cur_[c];
-        oldValues << org_[c];
-    }
-    if (sets.isEmpty())
-        return Save::Unchanged;
-
-    const QString sql = QStringLiteral("UPDATE CRUISE_WORK\nSET ") + sets.join(QStringLiteral(", "))
-                        + QStringLiteral("\nWHERE (CRUISE_WORK = %1)").arg(id_) + guards.join(QString());
-    // A write of another workstation committed while this one waited for the
-    // row ends in an update conflict; the guards make a second try safe.
-    for (int attempt = 0;; ++attempt) {
-        Transaction tx(write);
-        QSqlQuery q(write);
-        bool ok = q.prepare(sql);
-        if (ok) {
-            for (const QVariant& v : newValues)
-                q.addBindValue(v);
-            for (const QVariant& v : oldValues)
-                q.addBindValue(v);
-            ok = q.exec();
-        }
-        if (!ok) {
-            const QSqlError e = q.lastError();
-            q.clear();
-            tx.rollback();
-            if (attempt == 0 && isUpdateConflict(e))
-                continue;
-            if (error)
-                *error = e;
-            qCWarning(lcCruiseDay).noquote() << "sheet save failed:" << e.text() << "\n" << sql;
-            return Save::Failed;
-        }
-        const int affected = q.numRowsAffected();
-        q.clear();
-        if (affected == 0) {
-            tx.rollback();
-            qCInfo(lcCruiseDay) << "sheet" << id_ << "was changed elsewhere; reading it again";
-            reread(read);
-            return Save::Conflict;
-        }
-        if (!tx.commit()) {
-            if (attempt == 0 && isUpdateConflict(tx.lastError()))
-                continue;
-            if (error)
-                *error = tx.lastError();
-            return Save::Failed;
-        }
-        break;
-    }
-    reread(read, error);
-    return Save::Done;
+    const Save result = row_.save(write, error);
+    if (result == Save::Done)
+        reread(read, error);
+    else if (result == Save::Conflict)
+        reread(read);
+    return result;
 }
 
 bool WriteSheetLog(TDmSt& dm, int sheet, const QString& text, QSqlError* error)

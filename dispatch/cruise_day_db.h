@@ -13,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 
+#include "db/row_editor.h"
 #include "db/sql.h"
 #include "util/utils.h"
 
@@ -54,11 +55,10 @@ bool LoadDayRows(const QSqlDatabase& db, const QDate& date, const QString& numbe
                  QVector<TDayRow>* rows, QSqlError* error = nullptr);
 
 // A trip sheet (one trip on one date) as the dispatch pane edits it, with the
-// names it shows beside the keys. Saving writes only the columns that changed
-// since the sheet was read, and only where the database still holds the values
-// this workstation read: a column that another workstation changed meanwhile
-// is never overwritten blindly (the save reports a conflict and the sheet is
-// read again).
+// names it shows beside the keys. It is saved through the row editor: only the
+// columns changed since the sheet was read, and only where the database still
+// holds the values this workstation read; after a conflict the sheet is read
+// again.
 class TTripSheet {
 public:
     enum Col {
@@ -67,8 +67,9 @@ public:
     };
     static QString columnName(Col c);
 
-    enum class Save { Done, Unchanged, Conflict, Failed };
+    using Save = TRowEditor::Save;
 
+    TTripSheet();
     bool isOpen() const { return id_ > 0; }
     int id() const { return id_; }
     void clear();
@@ -78,16 +79,16 @@ public:
     // Reads the sheet again by its key.
     bool reread(const QSqlDatabase& db, QSqlError* error = nullptr);
 
-    QVariant value(Col c) const { return cur_[c]; }
-    QString text(Col c) const { return TrimmedText(cur_[c]); }
-    int integer(Col c) const { return cur_[c].toInt(); }
-    QTime time(Col c) const { return cur_[c].toTime(); }
-    bool isNull(Col c) const { return cur_[c].isNull(); }
+    QVariant value(Col c) const { return row_.value(c); }
+    QString text(Col c) const { return TrimmedText(row_.value(c)); }
+    int integer(Col c) const { return row_.value(c).toInt(); }
+    QTime time(Col c) const { return row_.value(c).toTime(); }
+    bool isNull(Col c) const { return row_.value(c).isNull(); }
     // Empty texts are kept as null.
-    void set(Col c, const QVariant& v);
-    bool isDirty() const;
+    void set(Col c, const QVariant& v) { row_.set(c, v); }
+    bool isDirty() const { return row_.isDirty(); }
     // Forgets the unsaved changes.
-    void revert() { cur_ = org_; }
+    void revert() { row_.revert(); }
 
     // Writes the changed columns on `write` and commits; then reads the sheet
     // again on `read`, so that it also shows what others changed.
@@ -109,8 +110,7 @@ private:
     bool load(QSqlQuery& q);
 
     int id_ = 0;
-    std::array<QVariant, ColCount> cur_;
-    std::array<QVariant, ColCount> org_;
+    TRowEditor row_;
 };
 
 // A line of the dispatcher's log of a sheet, committed at once.

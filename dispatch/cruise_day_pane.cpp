@@ -166,7 +166,7 @@ void TCruiseDispatchPane::plateLeft()
     applyField(DBENomer_Bus);
     save();
     const QString plate = host_.Sheet().text(Col::NomerBus);
-    const QString checklist = dm_.QSetting().text(QStringLiteral("INF_NOMER"));
+    const QString checklist = dm_.QSetting().text(Setting::INF_NOMER);
     if (!plate.isEmpty() && !checklist.trimmed().isEmpty() && checklist.contains(plate))
         Messages::Show(QStringLiteral(" Данный номер в проверочном списке "), window());
 }

@@ -339,7 +339,7 @@ void TFmCruise_Day::LoadDayList(const QString& number)
     number_ = number;
     QVector<TDayRow> rows;
     QSqlError err;
-    if (!LoadDayRows(dm_.DBTrans(), ChosenDate(), number, dm_.QSetting().integer(QStringLiteral("STATION")), &rows,
+    if (!LoadDayRows(dm_.DBTrans(), ChosenDate(), number, dm_.QSetting().integer(Setting::STATION), &rows,
                      &err)) {
         Messages::Show(errorText(err), this);
         return;
@@ -374,7 +374,7 @@ void TFmCruise_Day::RefreshDayList()
     const int scroll = DBGCruise->verticalScrollBar()->value();
     QVector<TDayRow> rows;
     QSqlError err;
-    if (!LoadDayRows(dm_.DBTrans(), ChosenDate(), number_, dm_.QSetting().integer(QStringLiteral("STATION")), &rows,
+    if (!LoadDayRows(dm_.DBTrans(), ChosenDate(), number_, dm_.QSetting().integer(Setting::STATION), &rows,
                      &err)) {
         qCWarning(lcCruiseDayForm) << "the day list could not be read again:" << err.text();
         return;

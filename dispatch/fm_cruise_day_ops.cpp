@@ -347,8 +347,8 @@ void TFmCruise_Day::ShowStops()
     stopsTrip_ = r->Cruise;
     stopsVid_ = r->Vid;
     stopsMode_ = dm_.SheetCalcTarif(r->Cruise, ChosenDate());
-    boarding_ = dm_.QSetting().integer(QStringLiteral("STATION"));
-    LStation->setText(QStringLiteral("Станция отправления: ") + dm_.QSetting().text(QStringLiteral("NStation")));
+    boarding_ = dm_.QSetting().integer(Setting::STATION);
+    LStation->setText(QStringLiteral("Станция отправления: ") + dm_.QSetting().text(Setting::NStation));
     GbCruise_Time->setTitle(r->NameRoute + QLatin1Char(' ') + r->Nomer + QLatin1Char(' ')
                             + r->TimeDep.toString(QStringLiteral("HH:mm")));
     GbTransit->hide();

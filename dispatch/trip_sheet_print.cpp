@@ -53,7 +53,7 @@ rpt::PreviewOptions previewOptions(TDmSt& dm, const QString& documentName, const
     o.pdfDir = dm.Config().pdfDir;
     o.documentName = documentName;
     o.mailSettings = &dm.QSetting();
-    o.mailTo = dm.QSetting().text(QStringLiteral("S_TO")).trimmed();
+    o.mailTo = dm.QSetting().text(Setting::S_TO).trimmed();
     o.mailSubject = subject;
     return o;
 }
@@ -158,7 +158,7 @@ bool PreviewAndMailTripSheet(TDmSt& dm, int cruiseWork, QWidget* parent)
 
 QString TripSheetMailFile(TDmSt& dm)
 {
-    QString name = dm.QSetting().text(QStringLiteral("S_FNAME")).trimmed();
+    QString name = dm.QSetting().text(Setting::S_FNAME).trimmed();
     if (name.isEmpty())
         return QString();
     // A name written for another system ("c:\ved.rtf") keeps only its file name.
@@ -193,7 +193,7 @@ MailOutcome MailTripSheet(TDmSt& dm, const rpt::RenderedReport& report, const QS
         Messages::Show(MsgExportFailed(path), parent);
         return MailOutcome::ExportFailed;
     }
-    const QString to = dm.QSetting().text(QStringLiteral("S_TO")).trimmed();
+    const QString to = dm.QSetting().text(Setting::S_TO).trimmed();
     return SendFileByMail(dm.QSetting(), path, to, subjectOf(tripNumber, date), parent) ? MailOutcome::Sent
                                                                                           : MailOutcome::SendFailed;
 }

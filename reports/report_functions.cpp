@@ -19,7 +19,7 @@ QString StationAmountInWords(double amount, int kind, int currencyCode)
 
 void AddStationFunctions(ReportData& data, const SettingsRecord& settings)
 {
-    const int currency = settings.integer(QStringLiteral("VAL_KOD"), 1);
+    const int currency = settings.integer(Setting::VAL_KOD, 1);
     data.setFunction(QStringLiteral("ROUND_2"), [](const QVariantList& a) -> QVariant {
         return ::Round2(ToNumber(a.value(0)));
     });
@@ -45,7 +45,7 @@ DataTable SettingsTable(const SettingsRecord& settings)
             continue;
         t.set(row, name, rec.value(i));
     }
-    t.set(row, QStringLiteral("NStation"), settings.text(QStringLiteral("NStation")));
+    t.set(row, QStringLiteral("NStation"), settings.text(Setting::NStation));
     return t;
 }
 

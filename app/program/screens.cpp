@@ -2,8 +2,14 @@
 
 #include "dispatch/fm_cruise_day.h"
 #include "ui/common/menu.h"
+#include "ui/common/pickers.h"
 
 void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
+
+    InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
+        const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
+        return TPick{picked.sheet, picked.description};
+    });
 }

@@ -82,8 +82,8 @@ TEST_F(OpsFares, SheetTakingsEqualTheTicketByTicketSum)
     };
     for (const Case c : {Case{"F", 1, 0.9 * (135 + 50 + 30)}, Case{"F", 2, 0.9 * (245 + 50 + 30)},
                          Case{"T", 1, 0.9 * (135 + 30)}}) {
-        ASSERT_TRUE(dm->QSetting().post("CHECK_INF", c.checkInf));
-        ASSERT_TRUE(dm->QSetting().post("VAL_KOD", c.valKod));
+        ASSERT_TRUE(dm->QSetting().post(Setting::CHECK_INF, c.checkInf));
+        ASSERT_TRUE(dm->QSetting().post(Setting::VAL_KOD, c.valKod));
         const double takings = dm->SheetTakings(sheet);
         EXPECT_NEAR(takings, c.takings, 1e-9) << c.checkInf << c.valKod;
 

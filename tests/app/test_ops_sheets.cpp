@@ -176,8 +176,8 @@ TEST_F(OpsSheets, CountersAndSalesOfASheet)
         double sum;
     };
     for (const Case c : {Case{"F", 1, 6, 225}, Case{"F", 2, 6, 325}, Case{"T", 1, 4, 175}}) {
-        ASSERT_TRUE(dm->QSetting().post("CHECK_INF", c.checkInf));
-        ASSERT_TRUE(dm->QSetting().post("VAL_KOD", c.valKod));
+        ASSERT_TRUE(dm->QSetting().post(Setting::CHECK_INF, c.checkInf));
+        ASSERT_TRUE(dm->QSetting().post(Setting::VAL_KOD, c.valKod));
         const TSheetSales s = dm->SheetSales(60, kDay);
         EXPECT_EQ(s.count, c.count) << c.checkInf << c.valKod;
         EXPECT_DOUBLE_EQ(s.sum, c.sum) << c.checkInf << c.valKod;

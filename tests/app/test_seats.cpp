@@ -134,7 +134,7 @@ protected:
 TEST_F(SeatPicture, ABusOfNinetySeats)
 {
     // 250 km against a limit of 200: seat 3 is not given out.
-    ASSERT_TRUE(dm->QSetting().post("DISTANCE_SEAT", 200));
+    ASSERT_TRUE(dm->QSetting().post(Setting::DISTANCE_SEAT, 200));
     const int s = dm->EnsureTripSheet(10, kDay);  // standing reservations on 1 and 2 (kind 5)
     run(QStringLiteral("UPDATE CRUISE_WORK SET SEAT = 90 WHERE CRUISE_WORK = %1;\n"
                        "INSERT INTO TICKET (CRUISE_WORK, SEAT, CHECK_INF) VALUES (%1, 85, 1);\n"

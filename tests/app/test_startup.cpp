@@ -39,15 +39,16 @@ TEST_F(StartupTest, EmptySettingsTableGetsTheDefaultRecordAndStartsWithoutCashDe
 
     const SettingsRecord& s = dm->QSetting();
     EXPECT_GT(s.key(), 0);
-    EXPECT_EQ(s.integer("KOL_CHAR"), 6);
-    EXPECT_EQ(s.text("CHECK_INF"), "F");
-    EXPECT_EQ(s.integer("DAY_ROLL"), 15);
-    EXPECT_EQ(s.integer("DISTANCE_SEAT"), 300);
-    for (const char* f : {"ST_TAKE", "ST_TAKE_M", "DOP_ST_TAKE", "KOMISSION", "BAGGAGE"})
-        EXPECT_DOUBLE_EQ(s.number(f), 10.0) << f;
-    EXPECT_EQ(s.integer("VAL_KOD"), 1);
-    EXPECT_TRUE(s.isNull("STATION"));
-    EXPECT_EQ(s.text("NStation"), QString());
+    EXPECT_EQ(s.integer(Setting::KOL_CHAR), 6);
+    EXPECT_EQ(s.text(Setting::CHECK_INF), "F");
+    EXPECT_EQ(s.integer(Setting::DAY_ROLL), 15);
+    EXPECT_EQ(s.integer(Setting::DISTANCE_SEAT), 300);
+    for (const SettingKey f : {Setting::ST_TAKE, Setting::ST_TAKE_M, Setting::DOP_ST_TAKE, Setting::KOMISSION,
+                               Setting::BAGGAGE})
+        EXPECT_DOUBLE_EQ(s.number(f), 10.0) << f.name().toStdString();
+    EXPECT_EQ(s.integer(Setting::VAL_KOD), 1);
+    EXPECT_TRUE(s.isNull(Setting::STATION));
+    EXPECT_EQ(s.text(Setting::NStation), QString());
     EXPECT_EQ(scalar(dm->DbReadTrans(), "SELECT COUNT(*) FROM SETTING").toInt(), 1);
     EXPECT_DOUBLE_EQ(s.BagProc(), 0.0);
 
@@ -73,9 +74,9 @@ TEST_F(StartupTest, ExistingRecordIsCompletedOnlyWhereValKodIsNull)
         fresh.writeStationIni({fresh.path(), "0"});
         TDmSt dm(WorkstationConfig::load(fresh.dir()));
         ASSERT_EQ(dm.DataModuleCreate(fresh.dir()), TDmSt::Startup::Ready);
-        EXPECT_EQ(dm.QSetting().integer("VAL_KOD"), c.expected) << c.valKod;
+        EXPECT_EQ(dm.QSetting().integer(Setting::VAL_KOD), c.expected) << c.valKod;
         EXPECT_EQ(scalar(dm.DbReadTrans(), "SELECT VAL_KOD FROM SETTING").toInt(), c.expected);
-        EXPECT_EQ(dm.QSetting().text("NStation"), QStringLiteral("Шахты"));
+        EXPECT_EQ(dm.QSetting().text(Setting::NStation), QStringLiteral("Шахты"));
         EXPECT_EQ(dm.ReportCode, 12);
         EXPECT_DOUBLE_EQ(dm.QSetting().BagProc(), 2.5);
         EXPECT_EQ(dm.SheetNumber(42), "0042");
@@ -211,11 +212,11 @@ TEST_F(StartupTest, SwitchingStationsReReadsSettingsAndSkipsTheOpenPath)
     EXPECT_EQ(attachment(), before);
 
     ASSERT_TRUE(dm->SwitchStationBase(other.path()));
-    EXPECT_EQ(dm->QSetting().text("NStation"), QStringLiteral("Азов"));
+    EXPECT_EQ(dm->QSetting().text(Setting::NStation), QStringLiteral("Азов"));
     EXPECT_EQ(dm->SheetNumber(7), "007");
     ASSERT_TRUE(dm->RestoreStationBase());
     EXPECT_EQ(dm->DbStation().path(), db.path());
-    EXPECT_EQ(dm->QSetting().integer("KOL_CHAR"), 6);
+    EXPECT_EQ(dm->QSetting().integer(Setting::KOL_CHAR), 6);
 }
 
 TEST_F(StartupTest, DispatchBufferIsEmptyAfterStartup)

@@ -141,9 +141,9 @@ protected:
         dm->StaffName = QStringLiteral("Кузнецова Анна Ивановна");
     }
 
-    void setting(const char* field, const QVariant& value)
+    void setting(SettingKey field, const QVariant& value)
     {
-        ASSERT_TRUE(dm->QSetting().post(QString::fromLatin1(field), value)) << field;
+        ASSERT_TRUE(dm->QSetting().post(field, value)) << field.name().toStdString();
     }
 
     TripSheetHeader header(int cruiseWork)
@@ -237,8 +237,8 @@ TEST_F(ReportTripSheet, PrintedTicketsFollowFiscalModeAndCurrency)
         {"T", 2, {1, 3, 4, 5, 7, 8, 11, 13}, 200.0, 20.0},
     };
     for (const Case& c : cases) {
-        setting("CHECK_INF", QString::fromLatin1(c.checkInf));
-        setting("VAL_KOD", c.currency);
+        setting(Setting::CHECK_INF, QString::fromLatin1(c.checkInf));
+        setting(Setting::VAL_KOD, c.currency);
         const SheetTickets t = tickets(42);
         EXPECT_EQ(column(t.tickets, "SEAT"), c.seats) << c.checkInf << c.currency;
         const int row11 = c.seats.indexOf(11);
@@ -246,8 +246,8 @@ TEST_F(ReportTripSheet, PrintedTicketsFollowFiscalModeAndCurrency)
         EXPECT_DOUBLE_EQ(t.tickets.value(row11, QStringLiteral("Price_Bg")).toDouble(), c.bagOf11);
         EXPECT_DOUBLE_EQ(t.tickets.value(0, QStringLiteral("Price_Pr")).toDouble(), 250.0) << "sold in 2024";
     }
-    setting("CHECK_INF", QStringLiteral("T"));
-    setting("VAL_KOD", 1);
+    setting(Setting::CHECK_INF, QStringLiteral("T"));
+    setting(Setting::VAL_KOD, 1);
     const SheetTickets t = tickets(42);
     EXPECT_EQ(column(t.tickets, "NameTo_St"),
               (QVariantList{QStringLiteral("Шахты"), QStringLiteral("Бронь Петров П.П."),
@@ -316,11 +316,11 @@ TEST_F(ReportTripSheet, MailStepExportsAFreshFileOrSendsNothing)
 {
     SmtpTestServer smtp;
     ASSERT_TRUE(smtp.ok());
-    setting("S_SMTP", QStringLiteral("127.0.0.1"));
-    setting("S_PORT", smtp.port());
-    setting("S_USER", QStringLiteral("station"));
-    setting("S_PWORD", QStringLiteral("s3cret"));
-    setting("S_FROM", QStringLiteral("station@example.org"));
+    setting(Setting::S_SMTP, QStringLiteral("127.0.0.1"));
+    setting(Setting::S_PORT, smtp.port());
+    setting(Setting::S_USER, QStringLiteral("station"));
+    setting(Setting::S_PWORD, QStringLiteral("s3cret"));
+    setting(Setting::S_FROM, QStringLiteral("station@example.org"));
     const rpt::RenderedReport mail = sheetDocument(kTripSheetMailTemplate);
     const QString file = QDir(mailDir()).filePath(QStringLiteral("ved.rtf"));
     auto stale = [&] {
@@ -354,8 +354,8 @@ TEST_F(ReportTripSheet, MailStepExportsAFreshFileOrSendsNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         stale();
-        setting("S_FNAME", c.fileName);
-        setting("S_TO", c.to);
+        setting(Setting::S_FNAME, c.fileName);
+        setting(Setting::S_TO, c.to);
         smtp.rejectAuth(c.rejectAuth);
         const int before = smtp.messages().size();
         MessageCapture messages;
@@ -389,11 +389,11 @@ TEST_F(ReportTripSheet, ReprintAndMailFlowsShowTheSheetInThePreview)
 {
     SmtpTestServer smtp;
     ASSERT_TRUE(smtp.ok());
-    setting("S_SMTP", QStringLiteral("127.0.0.1"));
-    setting("S_PORT", smtp.port());
-    setting("S_FROM", QStringLiteral("station@example.org"));
-    setting("S_TO", QStringLiteral("office@example.org"));
-    setting("S_FNAME", QStringLiteral("ved.rtf"));
+    setting(Setting::S_SMTP, QStringLiteral("127.0.0.1"));
+    setting(Setting::S_PORT, smtp.port());
+    setting(Setting::S_FROM, QStringLiteral("station@example.org"));
+    setting(Setting::S_TO, QStringLiteral("office@example.org"));
+    setting(Setting::S_FNAME, QStringLiteral("ved.rtf"));
 
     PreviewCloser closer;
     MessageCapture messages;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ui/common/dialogs.h"
 #include "ui/common/dialogs_number.h"
 #include "app/messages.h"
@@ -51,6 +53,9 @@ TEST_P(DialogsYesNo, Answer)
     });
     EXPECT_EQ(AskYesNo(QStringLiteral(" Удалить рейс "), c.yesFirst), c.expected);
 }
+
+// Listed by name, not as bytes.
+void PrintTo(const YesNoCase& c, std::ostream* os) { *os << c.name; }
 
 const YesNoCase kYesNoCases[] = {
     {"EnterOnYes", true, {Qt::Key_Return}, true},
@@ -227,6 +232,9 @@ TEST_P(DialogsText, Result)
               QString::fromUtf16(c.expected));
 }
 
+// Listed by name, not as bytes.
+void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+
 const TextCase kTextCases[] = {
     {"FreeCyrillic", AskTextFree, u"", u"АА 123 Б", {Qt::Key_Return}, u"АА 123 Б"},
     {"FreeNotTrimmed", AskTextFree, u" x", u"y ", {Qt::Key_Return}, u" xy "},
@@ -277,6 +285,9 @@ TEST_P(DialogsAmount, Result)
     EXPECT_EQ(AskAmount(QStringLiteral("Сумма"), QStringLiteral("к выдаче"), v), c.expected);
     EXPECT_DOUBLE_EQ(v, c.value);
 }
+
+// Listed by name, not as bytes.
+void PrintTo(const AmountCase& c, std::ostream* os) { *os << c.name; }
 
 const AmountCase kAmountCases[] = {
     {"EnterKeepsPreset", 12.5, false, u"", Qt::Key_Return, true, 12.5},
@@ -364,6 +375,9 @@ TEST_P(DialogsNumber, Result)
     EXPECT_EQ(messages.shown, c.complaint ? QStringList{QStringLiteral("Не верно указана информация ")}
                                           : QStringList{});
 }
+
+// Listed by name, not as bytes.
+void PrintTo(const NumberCase& c, std::ostream* os) { *os << c.name; }
 
 const NumberCase kNumberCases[] = {
     {"DecimalPresetConfirmed", false, false, u"", {Qt::Key_Return}, true, 2.25},

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ui/common/form_base.h"
 #include "support/dialog_driver.h"
 
@@ -176,6 +178,9 @@ TEST_P(FormBaseClose, Keys)
     if (c.closes)
         EXPECT_EQ(f.result(), QDialog::Rejected);
 }
+
+// Listed by name, not as bytes.
+void PrintTo(const CloseCase& c, std::ostream* os) { *os << c.name; }
 
 const CloseCase kCloseCases[] = {
     {"F10ClosesByDefault", {}, true, {}, true, false, Qt::Key_F10, true},

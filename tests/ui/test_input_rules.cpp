@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "ui/common/input_rules.h"
 #include "support/dialog_driver.h"
 
@@ -17,6 +19,9 @@ struct KeyCase {
     char16_t typed;
     char16_t expected; // 0: refused
 };
+
+// Listed by name, not as bytes.
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
 
 const KeyCase kKeyCases[] = {
     {"WholeDigit", Rule::Whole, u"", 0, u'7', u'7'},
@@ -72,6 +77,9 @@ struct TypingCase {
     const char16_t* typed;
     const char16_t* expected;
 };
+
+// Listed by name, not as bytes.
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
 
 const TypingCase kTypingCases[] = {
     {"WholeDropsLeadingZeroAndLetters", Rule::Whole, u"0a1x0,5", u"105"},

@@ -12,13 +12,13 @@ Q_LOGGING_CATEGORY(lcMailSend, "dispatcher.mail")
 MailSettings MailSettingsOf(const SettingsRecord& s)
 {
     MailSettings m;
-    m.host = s.text(QStringLiteral("S_SMTP")).trimmed();
-    m.port = s.integer(QStringLiteral("S_PORT"), 25);
+    m.host = s.text(Setting::S_SMTP).trimmed();
+    m.port = s.integer(Setting::S_PORT, 25);
     if (m.port <= 0)
         m.port = 25;
-    m.user = s.text(QStringLiteral("S_USER")).trimmed();
-    m.password = s.text(QStringLiteral("S_PWORD")).trimmed();
-    m.from = s.text(QStringLiteral("S_FROM")).trimmed();
+    m.user = s.text(Setting::S_USER).trimmed();
+    m.password = s.text(Setting::S_PWORD).trimmed();
+    m.from = s.text(Setting::S_FROM).trimmed();
     return m;
 }
 

@@ -76,6 +76,6 @@ bool LoadPickList(const QSqlDatabase& db, const TPickSource& source, const QStri
 
 bool SearchOnEveryKey(const SettingsRecord& settings)
 {
-    const QString f = settings.text(QStringLiteral("FFIRST")).trimmed();
+    const QString f = settings.text(Setting::FFIRST).trimmed();
     return f.isEmpty() || f == QLatin1String("T");
 }
