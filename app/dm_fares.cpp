@@ -1,6 +1,7 @@
 // Fares, distances and what a trip sheet owes its carrier.
 #include "app/dmst.h"
 
+#include "db/procedures.h"
 #include "db/sql.h"
 
 #include <QSqlQuery>
@@ -25,37 +26,20 @@ QString km(double v) { return QString::number(v, 'f', 2); }
 double TDmSt::TripFare(int trip, int station, const QDate& date, int otherStation, bool byDistance,
                        const QString& tripKind) const
 {
-    const double tarif =
-        byDistance ? scalar(DbReadTrans(),
-                            QStringLiteral("SELECT RTARIF FROM RET_TARIF_DISTANCE(?,%1,%2,%3)")
-                                .arg(trip)
-                                .arg(otherStation)
-                                .arg(station),
-                            {date}, 0.0)
-                         .toDouble()
-                   : scalar(DbReadTrans(),
-                            QStringLiteral("SELECT RTARIF FROM RET_TARIF(?,%1,%2,%3)").arg(trip).arg(station).arg(
-                                otherStation),
-                            {date}, 0.0)
-                         .toDouble();
-    const double fee =
-        scalar(DbReadTrans(), QStringLiteral("SELECT RST_TAKE FROM TAKE_PROC(?,%1)").arg(station), {tripKind}, 0.0)
-            .toDouble();
+    const double tarif = byDistance ? proc::RetTarifDistance(DbReadTrans(), date, trip, otherStation, station)
+                                    : proc::RetTarif(DbReadTrans(), date, trip, station, otherStation);
+    const double fee = proc::TakeProc(DbReadTrans(), tripKind, station).take;
     return tarif * (fee / 100 + 1);
 }
 
 double TDmSt::FarePerKm(int trip, const QDate& date) const
 {
-    return scalar(DbReadTrans(), QStringLiteral("SELECT RTARIF FROM RET_TARIF_LEN(%1,?)").arg(trip), {date}, 0.0)
-        .toDouble();
+    return proc::RetTarifLen(DbReadTrans(), trip, date);
 }
 
 double TDmSt::TakeDistance(double distance, int trip, const QDate& date) const
 {
-    return scalar(DbReadTrans(),
-                  QStringLiteral("SELECT RDISTANCE FROM TAKE_DISTANCE(%1,%2,?)").arg(km(distance)).arg(trip), {date},
-                  0.0)
-        .toDouble();
+    return proc::TakeDistance(DbReadTrans(), distance, trip, date);
 }
 
 double TDmSt::StationDistance(int a, int b) const

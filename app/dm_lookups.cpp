@@ -2,6 +2,7 @@
 // A missing row gives 0 or an empty text; failures are logged, not shown.
 #include "app/dmst.h"
 
+#include "db/procedures.h"
 #include "db/sql.h"
 
 #include <QRegularExpression>
@@ -317,8 +318,7 @@ TCashierSales TDmSt::CashierTicketsToday(int cashier, const QDate& date) const
 {
     TCashierSales sales;
     QSqlQuery q(DbReadTrans());
-    if (!exec(q, QStringLiteral("SELECT RTICKET,RDAT_OUT FROM INF_SEL_TICKET(?,?)\nWHERE RCASHIER = ") + sqlKey(cashier),
-              {date, date}))
+    if (!proc::OpenInfSelTicket(q, date, date, cashier))
         return sales;
     while (q.next()) {
         if (q.value(1).toDate() == date)

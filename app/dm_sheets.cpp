@@ -2,6 +2,7 @@
 // and the sales counters of a sheet.
 #include "app/dmst.h"
 
+#include "db/procedures.h"
 #include "db/sql.h"
 
 #include <QSqlQuery>
@@ -38,12 +39,7 @@ QString soldConditions(int sheet, bool receiptsOnly)
 
 int TDmSt::tripRunsOn(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error) const
 {
-    QSqlQuery q(db);
-    if (!exec(q, QStringLiteral("EXECUTE PROCEDURE RET_INF_VIEW (:ICRUISE, :ICURDAT)"),
-              {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("ICURDAT"), date)}, error)
-        || !q.next())
-        return 0;
-    return q.value(QStringLiteral("RRET")).toInt();
+    return proc::RetInfView(db, trip, date, error).value_or(0);
 }
 
 int TDmSt::TripRunsOn(int trip, const QDate& date) const
@@ -179,19 +175,10 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
         q.clear();
     }
 
-    if (!exec(q, QStringLiteral("EXECUTE PROCEDURE INS_CRUISE_WORK (:ICRUISE, :IDAT, :IMARK_BUS, :ISEAT, :ICARRIER)"),
-              {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("IDAT"), date),
-               Bind(QStringLiteral("IMARK_BUS"), model), Bind(QStringLiteral("ISEAT"), seats),
-               Bind(QStringLiteral("ICARRIER"), carrier)},
-              err))
+    const std::optional<int> created = proc::InsCruiseWork(DbFastTrans(), {trip, date, model, seats, carrier}, err);
+    if (!created)
         return 0;
-    if (!q.next()) {
-        *err = QSqlError(QStringLiteral("INS_CRUISE_WORK returned no sheet"), QString(),
-                         QSqlError::TransactionError);
-        return 0;
-    }
-    const int sheet = q.value(QStringLiteral("RCRUISE_WORK")).toInt();
-    q.clear();
+    const int sheet = *created;
 
     // The trip's own standing reservation.
     if (inBron >= 1 && outBron >= 1 && kodBron >= 1
@@ -240,19 +227,13 @@ bool TDmSt::ReserveSeats(int trip, int sheet, const QString& note, int code, int
     const int destination = lastStationOn(db, trip, &found, &err);
     const QString fio = note.trimmed();
     for (int seat = firstSeat; seat <= lastSeat && !err.isValid(); ++seat) {
-        QSqlQuery q(db);
-        if (!exec(q,
-                  QStringLiteral("EXECUTE PROCEDURE INS_TICKET_PREV (:ICRUISE_WORK, :ISEAT, :IKOD, :IVID, :ITO_ST,"
-                                 ":IDISP)"),
-                  {Bind(QStringLiteral("ICRUISE_WORK"), sheet), Bind(QStringLiteral("ISEAT"), seat),
-                   Bind(QStringLiteral("IKOD"), code), Bind(QStringLiteral("IVID"), kind),
-                   Bind(QStringLiteral("ITO_ST"), destination), Bind(QStringLiteral("IDISP"), kSheetCreationDisp)},
-                  &err))
+        const std::optional<int> ticket =
+            proc::InsTicketPrev(db, {sheet, seat, code, kind, destination, kSheetCreationDisp}, &err);
+        if (!ticket)
             break;
-        const int ticket = q.next() ? q.value(QStringLiteral("RTICKET")).toInt() : 0;
-        q.clear();
+        QSqlQuery q(db);
         if (!fio.isEmpty())
-            exec(q, QStringLiteral("UPDATE TICKET\nSET PREV_TICKET_FIO = ?\nWHERE TICKET = %1").arg(ticket), {fio},
+            exec(q, QStringLiteral("UPDATE TICKET\nSET PREV_TICKET_FIO = ?\nWHERE TICKET = %1").arg(*ticket), {fio},
                  &err);
     }
     if (err.isValid()) {
@@ -300,12 +281,9 @@ int TDmSt::EnsureTripSheet(int trip, const QDate& date, QSqlError* error)
 TSeatCounts TDmSt::SheetSeatCounts(int sheet, bool save, QSqlError* error)
 {
     TSeatCounts counts;
-    QSqlQuery q(DbFastTrans());
-    if (exec(q, QStringLiteral("EXECUTE PROCEDURE RET_INF_SEAT (:ICRUISE_WORK,:ISAVE)"),
-             {Bind(QStringLiteral("ICRUISE_WORK"), sheet), Bind(QStringLiteral("ISAVE"), save ? 1 : 0)}, error)
-        && q.next()) {
-        counts.sold = q.value(QStringLiteral("RSEL")).toInt();
-        counts.reserved = q.value(QStringLiteral("RBRON")).toInt();
+    if (const auto c = proc::RetInfSeat(DbFastTrans(), sheet, save, error)) {
+        counts.sold = c->sold;
+        counts.reserved = c->reserved;
     }
     return counts;
 }

@@ -1,6 +1,7 @@
 #include "app/seats.h"
 
 #include "app/dmst.h"
+#include "db/procedures.h"
 #include "db/sql.h"
 #include "app/messages.h"
 
@@ -20,17 +21,6 @@ bool seatThreeBarred(const TDmSt& dm, double tripLength)
 {
     const SettingsRecord& s = dm.QSetting();
     return !s.isNull(Setting::DISTANCE_SEAT) && s.integer(Setting::DISTANCE_SEAT) < tripLength;
-}
-
-bool readSeats(const QSqlDatabase& db, const QString& sql, std::vector<int>* out)
-{
-    out->clear();
-    QSqlQuery q(db);
-    if (!exec(q, sql))
-        return false;
-    while (q.next())
-        out->push_back(q.value(0).toInt());
-    return true;
 }
 
 template <typename C>
@@ -65,16 +55,8 @@ int TSeatSets::StopOrder(int trip, int station) const
 bool TSeatSets::LoadStopReservations(int trip, int destination)
 {
     const int k = StopOrder(trip, destination);
-    const bool before = readSeats(dm_.DbReadTrans(),
-                                  QStringLiteral("SELECT RSEAT FROM CRUISE_TIME_BRON_SEAT(%1,%2)\nORDER BY RSEAT")
-                                      .arg(trip)
-                                      .arg(k - 1),
-                                  &reservedBefore_);
-    const bool after = readSeats(dm_.DbReadTrans(),
-                                 QStringLiteral("SELECT RSEAT FROM CRUISE_TIME_BRON_SEAT_AFTER(%1,%2)\nORDER BY RSEAT")
-                                     .arg(trip)
-                                     .arg(k),
-                                 &reservedAfter_);
+    const bool before = proc::CruiseTimeBronSeat(dm_.DbReadTrans(), trip, k - 1, &reservedBefore_);
+    const bool after = proc::CruiseTimeBronSeatAfter(dm_.DbReadTrans(), trip, k, &reservedAfter_);
     return before && after;
 }
 
@@ -238,11 +220,7 @@ bool TSeatPicture::build(const QSqlDatabase& db, int sheet, int seatCount, QSqlE
 
 bool TSeatPicture::BlockSeat(int sheet, int seat, int formerSeat, QSqlError* error)
 {
-    QSqlQuery q(dm_.DbFastTrans());
-    return exec(q, QStringLiteral("EXECUTE PROCEDURE INS_TICKET_BLK (:ICRUISE_WORK, :ISEAT, :IDISP,:IDOP_SEAT)"),
-                {Bind(QStringLiteral("ICRUISE_WORK"), sheet), Bind(QStringLiteral("ISEAT"), seat),
-                 Bind(QStringLiteral("IDISP"), dm_.StaffId), Bind(QStringLiteral("IDOP_SEAT"), formerSeat)},
-                error);
+    return proc::InsTicketBlk(dm_.DbFastTrans(), sheet, seat, dm_.StaffId, formerSeat, error);
 }
 
 int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)

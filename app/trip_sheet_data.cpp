@@ -2,6 +2,7 @@
 
 #include "app/dmst.h"
 #include "app/settings.h"
+#include "db/procedures.h"
 #include "db/sql.h"
 
 #include <QHash>
@@ -160,11 +161,15 @@ bool LoadTripSheetHeader(TDmSt& dm, int cruiseWork, TripSheetHeader* out, QStrin
     h.bgProc = dm.QSetting().BagProc();
     q.finish();
 
-    QSqlQuery p(dm.DBTrans());
-    if (!run(p, QStringLiteral("SELECT RRET_PRICE FROM TAKE_PROC_CRUISE_DAT(?, ?, ?)"),
-             {h.cruise, dm.QSetting().integer(Setting::STATION), h.dat}, error))
+    QSqlError e;
+    const std::optional<double> price =
+        proc::TakeProcCruiseDat(dm.DBTrans(), h.cruise, dm.QSetting().integer(Setting::STATION), h.dat, &e);
+    if (!price) {
+        if (error)
+            *error = errorText(e);
         return false;
-    h.retPrice = p.next() ? number(p.value(0)) : 0.0;
+    }
+    h.retPrice = *price;
     *out = h;
     return true;
 }

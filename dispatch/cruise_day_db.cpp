@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 
 #include "app/dmst.h"
+#include "db/procedures.h"
 #include "util/utils.h"
 
 Q_LOGGING_CATEGORY(lcCruiseDay, "dispatcher.cruiseday")
@@ -43,16 +44,7 @@ bool LoadDayRows(const QSqlDatabase& db, const QDate& date, const QString& numbe
     rows->clear();
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool ok = false;
-    const QString select = QStringLiteral("SELECT * FROM INF_CRUISE_DAT(?)\n");
-    const QString order = QStringLiteral("\nORDER BY RTIME_DEP");
-    if (!number.trimmed().isEmpty())
-        ok = exec(q, select + QStringLiteral("WHERE (NOMER = CAST(? AS VARCHAR(100)))") + order, {date, number.trimmed()},
-                              error);
-    else
-        ok = exec(q, select + QStringLiteral("WHERE (RLAST <> %1)").arg(station) + order, {date},
-                              error);
-    if (!ok)
+    if (!proc::OpenInfCruiseDat(q, date, number, station, error))
         return false;
     const QSqlRecord r = q.record();
     const auto col = [&r](const char* name) { return r.indexOf(QLatin1String(name)); };

@@ -14,6 +14,7 @@
 #include <cmath>
 
 #include "app/dmst.h"
+#include "db/procedures.h"
 #include "dispatch/cruise_day_models.h"
 #include "reports/trip_sheet_report.h"
 #include "ui/common/dialogs.h"
@@ -374,10 +375,7 @@ void TFmCruise_Day::loadStops()
         QSqlQuery q(dm_.DBTrans());
         q.setForwardOnly(true);
         QSqlError err;
-        if (!::exec(q, QStringLiteral("SELECT * FROM CRUISE_TIME(%1,?,%2)\nORDER BY RORD")
-                                     .arg(stopsTrip_)
-                                     .arg(boarding_),
-                              {date}, &err)) {
+        if (!proc::OpenCruiseTime(q, stopsTrip_, date, boarding_, &err)) {
             Messages::Show(errorText(err), this);
             return;
         }
@@ -393,19 +391,9 @@ void TFmCruise_Day::loadStops()
         }
     }
     // The boarding station's fees for the trip kind are the same for every stop.
-    double stTake = 0;
-    double komission = 0;
-    {
-        QSqlQuery q(dm_.DBTrans());
-        q.setForwardOnly(true);
-        if (::exec(q, QStringLiteral("SELECT RST_TAKE,RKOMISSION FROM TAKE_PROC(CAST(? AS VARCHAR(3)),%1)")
-                                    .arg(boarding_),
-                             {stopsVid_})
-            && q.next()) {
-            stTake = q.value(0).toDouble();
-            komission = q.value(1).toDouble();
-        }
-    }
+    const proc::TStationFee fee = proc::TakeProc(dm_.DBTrans(), stopsVid_, boarding_);
+    const double stTake = fee.take;
+    const double komission = fee.commission;
     for (TStopRow& s : rows) {
         s.Tarif = dm_.TripFare(stopsTrip_, boarding_, date, s.St, stopsMode_ >= 1, stopsVid_);
         const double base = s.Tarif / (stTake / 100 + 1);
