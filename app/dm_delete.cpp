@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <functional>
 #include <vector>
 
 Q_LOGGING_CATEGORY(lcDelete, "dispatcher.delete")
@@ -233,36 +234,65 @@ bool TDmSt::DeleteTripSheet(int sheet, QSqlError* error)
     return false;
 }
 
-bool TDmSt::DeleteTripSheets(const QString& filter, const QVariantList& binds, const Progress& progress)
+namespace {
+
+// A bulk deletion: the guard of other workstations' deletions switched off,
+// every item removed in one transaction with progress shown per item, the
+// guard back on before anyone reads the closing message.
+template <class Item>
+bool deleteInBulk(TDmSt& dm, const QString& failed,
+                  const std::function<bool(const QSqlDatabase&, std::vector<Item>*, QSqlError*)>& list,
+                  const std::function<bool(const QSqlDatabase&, const Item&, SheetEraser&, QSqlError*)>& erase,
+                  const std::function<QString(const Item&, size_t done, const QString& total)>& step,
+                  const TDmSt::Progress& progress)
 {
-    const QString failed = QStringLiteral(" Ошибка при удалении ведомости ");
-    TTriggerOff off(*this, kSheetTrigger);
+    TTriggerOff off(dm, kSheetTrigger);
     if (!off.ok())
         warnGuardOn(off.error());
+    const QSqlDatabase db = dm.DbFastTrans();
     QSqlError err;
     bool ok = false;
     {
-        Transaction tx(DbFastTrans());
-        std::vector<int> sheets;
-        ok = tx.active()
-             && keys(DbFastTrans(), QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\n") + filter, &sheets, &err,
-                     binds);
+        Transaction tx(db);
+        std::vector<Item> items;
+        ok = tx.active() && list(db, &items, &err);
         if (ok) {
-            SheetEraser eraser(DbFastTrans());
-            const QString total = sqlKey(qint64(sheets.size()));
-            for (size_t i = 0; ok && i < sheets.size(); ++i) {
+            SheetEraser eraser(db);
+            const QString total = sqlKey(qint64(items.size()));
+            for (size_t i = 0; ok && i < items.size(); ++i) {
                 if (progress)
-                    progress(QStringLiteral("Удаление Ведомость %1 Удалено %2 / %3").arg(sheets[i]).arg(i).arg(total));
-                ok = eraser.erase(sheets[i], &err);
+                    progress(step(items[i], i, total));
+                ok = erase(db, items[i], eraser, &err);
             }
         }
         ok = ok && tx.commit();
     }
-    // The guard of other workstations' deletions is back before anyone reads
-    // a message.
     off.restore();
     Messages::Show(ok ? QStringLiteral("Информация удалена ") : failed);
     return ok;
+}
+
+struct TripItem {
+    int key;
+    QString number;
+};
+
+} // namespace
+
+bool TDmSt::DeleteTripSheets(const QString& filter, const QVariantList& binds, const Progress& progress)
+{
+    return deleteInBulk<int>(
+        *this, QStringLiteral(" Ошибка при удалении ведомости "),
+        [&](const QSqlDatabase& db, std::vector<int>* sheets, QSqlError* err) {
+            return keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\n") + filter, sheets, err, binds);
+        },
+        [](const QSqlDatabase&, const int& sheet, SheetEraser& eraser, QSqlError* err) {
+            return eraser.erase(sheet, err);
+        },
+        [](const int& sheet, size_t done, const QString& total) {
+            return QStringLiteral("Удаление Ведомость %1 Удалено %2 / %3").arg(sheet).arg(done).arg(total);
+        },
+        progress);
 }
 
 bool TDmSt::DeleteTrip(int trip, QSqlError* error)
@@ -278,45 +308,29 @@ bool TDmSt::DeleteTrip(int trip, QSqlError* error)
 
 bool TDmSt::DeleteTrips(const QString& filter, const QVariantList& binds, const Progress& progress)
 {
-    const QString failed = QStringLiteral("Ошибка при удалении рейсов ");
-    TTriggerOff off(*this, kSheetTrigger);
-    if (!off.ok())
-        warnGuardOn(off.error());
-    QSqlError err;
-    bool ok = false;
-    {
-        Transaction tx(DbFastTrans());
-        struct Trip {
-            int key;
-            QString number;
-        };
-        std::vector<Trip> trips;
-        ok = tx.active();
-        if (ok) {
-            QSqlQuery q(DbFastTrans());
-            ok = q.prepare(QStringLiteral("SELECT CRUISE,NOMER,CUR_DAT FROM CRUISE\n") + filter);
+    return deleteInBulk<TripItem>(
+        *this, QStringLiteral("Ошибка при удалении рейсов "),
+        [&](const QSqlDatabase& db, std::vector<TripItem>* trips, QSqlError* err) {
+            QSqlQuery q(db);
+            bool ok = q.prepare(QStringLiteral("SELECT CRUISE,NOMER,CUR_DAT FROM CRUISE\n") + filter);
             for (const QVariant& v : binds)
                 q.addBindValue(v);
             ok = ok && q.exec();
-            if (!ok)
-                qCWarning(lcDelete).noquote() << "trip list failed:" << q.lastError().text();
-            while (ok && q.next())
-                trips.push_back({q.value(0).toInt(), q.value(1).toString()});
-        }
-        if (ok) {
-            SheetEraser eraser(DbFastTrans());
-            const QString total = sqlKey(qint64(trips.size()));
-            for (size_t i = 0; ok && i < trips.size(); ++i) {
-                if (progress)
-                    progress(QStringLiteral("Удаление Рейс %1 Удалено %2 / %3").arg(trips[i].number).arg(i).arg(total));
-                ok = eraseTrip(DbFastTrans(), trips[i].key, eraser, &err);
+            if (!ok) {
+                *err = q.lastError();
+                qCWarning(lcDelete).noquote() << "trip list failed:" << err->text();
             }
-        }
-        ok = ok && tx.commit();
-    }
-    off.restore();
-    Messages::Show(ok ? QStringLiteral("Информация удалена ") : failed);
-    return ok;
+            while (ok && q.next())
+                trips->push_back({q.value(0).toInt(), q.value(1).toString()});
+            return ok;
+        },
+        [](const QSqlDatabase& db, const TripItem& trip, SheetEraser& eraser, QSqlError* err) {
+            return eraseTrip(db, trip.key, eraser, err);
+        },
+        [](const TripItem& trip, size_t done, const QString& total) {
+            return QStringLiteral("Удаление Рейс %1 Удалено %2 / %3").arg(trip.number).arg(done).arg(total);
+        },
+        progress);
 }
 
 bool TDmSt::DeleteStation(int station)
