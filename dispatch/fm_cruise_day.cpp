@@ -1,9 +1,10 @@
 #include "dispatch/fm_cruise_day.h"
+
+#include "ui/common/entry_fields.h"
 #include "util/clock.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -107,10 +108,8 @@ void TFmCruise_Day::build()
     auto* bar = new QHBoxLayout;
     outer->addLayout(bar);
     bar->addWidget(plainLabel(this, QStringLiteral("Дата")));
-    DtDate = new QDateEdit(QDate::currentDate(), this);
+    DtDate = new TDateField(QDate::currentDate(), this);
     DtDate->setObjectName(QStringLiteral("DtDate"));
-    DtDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
-    DtDate->setCalendarPopup(true);
     DtDate->setStatusTip(QStringLiteral("Укажите дату и нажмите Enter  Ctrl-D - загрузить на любую дату F10-ВЫХОД"));
     bar->addWidget(DtDate);
     EdMessage = new QLineEdit(this);
@@ -453,8 +452,10 @@ void TFmCruise_Day::DateEntered()
     DBGCruise->setFocus(Qt::OtherFocusReason);
 }
 
-void TFmCruise_Day::GoToTime(const QTime& t)
+void TFmCruise_Day::GoToTime(const QTime& time)
 {
+    // Departures are whole minutes: so is the time looked for.
+    const QTime t(time.hour(), time.minute());
     const int n = dayList_->rowCount();
     for (int r = 0; r < n; ++r) {
         const QTime dep = dayList_->row(r).TimeDep;
@@ -566,6 +567,8 @@ bool TFmCruise_Day::formKeyPress(QWidget* target, QKeyEvent* e)
             return true;
         }
         if (key == Qt::Key_D && mods == Qt::ControlModifier) {
+            if (!DtDate->check())
+                return true;
             LoadDayList();
             DBGCruise->setFocus(Qt::OtherFocusReason);
             return true;

@@ -13,7 +13,7 @@
 #include "ui/common/form_base.h"
 
 class QCheckBox;
-class QDateEdit;
+class TDateField;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -88,7 +88,7 @@ public:
     static int LiveDelayMs();
 
     // Components.
-    QDateEdit* DtDate = nullptr;
+    TDateField* DtDate = nullptr;
     QLineEdit* EdMessage = nullptr;
     QLineEdit* EdNomerRem = nullptr;
     QLabel* LTime = nullptr;

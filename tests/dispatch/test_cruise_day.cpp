@@ -1,6 +1,6 @@
 // The current schedule's list: what it lists, where it opens, how rows look,
 // the date picker, lazy trip sheets, the stops pane and the picker.
-#include <QDateEdit>
+#include "ui/common/entry_fields.h"
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,6 +175,24 @@ TEST_F(CruiseDayList, StopsPaneShowsTimesAndFaresFromTheChosenBoardingStop)
     press(Qt::Key_F9);
     EXPECT_FALSE(fm->GbCruise_Time->isVisible());
     EXPECT_EQ(focused(), fm->DBGCruise);
+}
+
+TEST_F(CruiseDayList, TimeSearchLandsOnADepartureAtTheSameMinute)
+{
+    open();
+    now = QTime(12, 0, 41);
+    press(Qt::Key_T, Qt::ControlModifier);
+    EXPECT_EQ(fm->DayList()->row(fm->CurrentRow()).Nomer, "102") << "Ctrl+T at 12:00:41";
+
+    go("101");
+    QString shown;
+    WhenShown([&shown](QDialog* d) {
+        shown = d->findChild<TTimeField*>("DtTime")->text();
+        Press(d, Qt::Key_Return);
+    });
+    press(Qt::Key_F5);
+    EXPECT_EQ(shown, "12:00");
+    EXPECT_EQ(fm->DayList()->row(fm->CurrentRow()).Nomer, "102") << "F5 with the time as offered";
 }
 
 TEST_F(CruiseDayList, TimeSearchSortAndLoadMessage)

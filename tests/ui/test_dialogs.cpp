@@ -1,12 +1,10 @@
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTimeEdit>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +12,7 @@
 
 #include "ui/common/dialogs.h"
 #include "ui/common/dialogs_number.h"
+#include "ui/common/entry_fields.h"
 #include "app/messages.h"
 #include "ui/common/message_boxes.h"
 #include "support/dialog_driver.h"
@@ -118,10 +117,9 @@ TEST(Dialogs, TimeIsReturnedConfirmedOrNot)
     for (const bool confirm : {true, false}) {
         WhenShown([&](QDialog* dlg) {
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Укажите время"));
-            auto* picker = part<QTimeEdit>(dlg, "DtTime");
+            auto* picker = part<TTimeField>(dlg, "DtTime");
             EXPECT_EQ(Focused(dlg), picker);
             EXPECT_EQ(picker->time(), QTime(8, 5));
-            EXPECT_EQ(picker->displayFormat(), QStringLiteral("HH:mm"));
             EXPECT_EQ(statusOf(dlg), QStringLiteral("Укажите время и нажмите Enter Esc - отказаться"));
             picker->setTime(QTime(17, 40));
             Press(dlg, confirm ? Qt::Key_Return : Qt::Key_Escape);
@@ -132,14 +130,77 @@ TEST(Dialogs, TimeIsReturnedConfirmedOrNot)
     }
 }
 
+TEST(Dialogs, TimeIsAskedAndReturnedInWholeMinutes)
+{
+    WhenShown([&](QDialog* dlg) {
+        auto* picker = part<TTimeField>(dlg, "DtTime");
+        EXPECT_EQ(picker->text(), QStringLiteral("20:10"));
+        Press(dlg, Qt::Key_Return);
+    });
+    QTime t(20, 10, 37);
+    ASSERT_TRUE(AskTime(t));
+    EXPECT_EQ(t, QTime(20, 10)) << "no hidden seconds";
+}
+
+// Typed digits that make no time or date are refused with the wrong-entry
+// message and stay in the field; nothing wraps into another value.
+TEST(Dialogs, ImpossibleTimesAndDatesAreRefusedNotWrapped)
+{
+    const struct {
+        const char* field;
+        const char* typed;
+        const char* fixed;
+    } cases[] = {
+        {"DtTime", "2599", "2010"},
+        {"DtTime", "2360", "2359"},
+        {"DtTime", "7", "0705"},
+        {"DtDate", "31022025", "28022025"},
+        {"DtDate", "00132025", "01122025"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        MessageCapture messages;
+        bool refused = false;
+        QString kept;
+        WhenShown([&](QDialog* dlg) {
+            auto* field = dlg->findChild<TEntryField*>(QString::fromLatin1(c.field));
+            ASSERT_TRUE(field);
+            field->selectAll();
+            field->home(false);
+            field->clear();
+            Type(dlg, QString::fromLatin1(c.typed));
+            Press(dlg, Qt::Key_Return);
+            refused = dlg->isVisible() && Focused(dlg) == field;
+            kept = field->text();
+            field->clear();
+            Type(dlg, QString::fromLatin1(c.fixed));
+            Press(dlg, Qt::Key_Return);
+        });
+        bool confirmed = false;
+        if (QLatin1String(c.field) == QLatin1String("DtTime")) {
+            QTime t(12, 0);
+            confirmed = AskTime(t);
+            EXPECT_EQ(t.toString("HHmm"), QString::fromLatin1(c.fixed));
+        } else {
+            QDate d(2025, 1, 1);
+            confirmed = AskDate(d);
+            EXPECT_EQ(d.toString("ddMMyyyy"), QString::fromLatin1(c.fixed));
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(confirmed);
+        EXPECT_EQ(messages.shown, QStringList{QStringLiteral(" Не верно указана информация ")});
+        EXPECT_NE(kept, QString()) << "the wrong entry stays to be mended";
+    }
+}
+
 TEST(Dialogs, DateRangeEnterMovesThenConfirmsBothDatesReturnedEitherWay)
 {
     const QDate first(2024, 3, 1), last(2024, 3, 31);
     for (const bool confirm : {true, false}) {
         WhenShown([&](QDialog* dlg) {
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Укажите интервал дат"));
-            auto* from = part<QDateEdit>(dlg, "DtFirst");
-            auto* to = part<QDateEdit>(dlg, "DtLast");
+            auto* from = part<TDateField>(dlg, "DtFirst");
+            auto* to = part<TDateField>(dlg, "DtLast");
             EXPECT_EQ(Focused(dlg), from);
             EXPECT_EQ(statusOf(dlg), QStringLiteral("Укажите дату Esc- Отказаться"));
             from->setDate(first);
@@ -163,7 +224,7 @@ TEST(Dialogs, DateOnlyAConfirmedAnswerCarriesTheDate)
     for (const bool confirm : {true, false}) {
         WhenShown([&](QDialog* dlg) {
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Укажите дату"));
-            auto* picker = part<QDateEdit>(dlg, "DtDate");
+            auto* picker = part<TDateField>(dlg, "DtDate");
             auto* month = part<QCalendarWidget>(dlg, "McDate");
             EXPECT_EQ(picker->date(), given);
             EXPECT_EQ(month->selectedDate(), given);
@@ -184,7 +245,7 @@ TEST(Dialogs, CalendarDateStartsTodayAndIsTakenOnlyOnConfirmation)
     for (const bool confirm : {true, false}) {
         WhenShown([&](QDialog* dlg) {
             EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Календарь"));
-            auto* picker = part<QDateEdit>(dlg, "DtDate");
+            auto* picker = part<TDateField>(dlg, "DtDate");
             EXPECT_EQ(picker->date(), QDate::currentDate());
             EXPECT_EQ(part<QWidget>(dlg, "tbOk")->toolTip(), QStringLiteral("Подтвердить"));
             EXPECT_EQ(part<QWidget>(dlg, "tbCancel")->toolTip(), QStringLiteral("Отказаться"));

@@ -1,9 +1,10 @@
 #include "ui/common/dialogs.h"
 
+#include "ui/common/entry_fields.h"
+
 #include <algorithm>
 
 #include <QCalendarWidget>
-#include <QDateEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStyle>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -40,12 +40,10 @@ QLabel* addLabel(QVBoxLayout* box, const QString& name, const QString& text)
     return l;
 }
 
-QDateEdit* newDatePicker(const QString& name, const QDate& date, const QString& hint)
+TDateField* newDatePicker(const QString& name, const QDate& date, const QString& hint)
 {
-    auto* d = new QDateEdit(date);
+    auto* d = new TDateField(date);
     d->setObjectName(name);
-    d->setDisplayFormat(kDateFormat);
-    d->setCalendarPopup(true);
     d->setStatusTip(hint);
     return d;
 }
@@ -132,15 +130,14 @@ public:
     TFmTime(const QTime& time, QWidget* parent)
         : TFmAsk(QStringLiteral("FmTime"), QStringLiteral("Укажите время"), parent)
     {
-        picker = new QTimeEdit(time);
+        picker = new TTimeField(time);
         picker->setObjectName(QStringLiteral("DtTime"));
-        picker->setDisplayFormat(QStringLiteral("HH:mm"));
         picker->setStatusTip(QStringLiteral("Укажите время и нажмите Enter Esc - отказаться"));
         body()->addWidget(picker);
         setEnterOrder({picker});
     }
 
-    QTimeEdit* picker;
+    TTimeField* picker;
 };
 
 class TFmDateRange : public TFmAsk {
@@ -158,8 +155,8 @@ public:
         setEnterOrder({from, to});
     }
 
-    QDateEdit* from;
-    QDateEdit* to;
+    TDateField* from;
+    TDateField* to;
 };
 
 class TFmDate : public TFmAsk {
@@ -169,7 +166,6 @@ public:
     {
         picker = newDatePicker(QStringLiteral("DtDate"), date,
                                QStringLiteral("Укажите дату и нажмите Enter Esc-Отказаться"));
-        picker->setCalendarPopup(false);
         body()->addWidget(picker);
         // The calendar only shows where the picked date lies.
         auto* month = new QCalendarWidget;
@@ -180,11 +176,11 @@ public:
             w->setFocusPolicy(Qt::NoFocus);
         month->setAttribute(Qt::WA_TransparentForMouseEvents);
         body()->addWidget(month);
-        connect(picker, &QDateEdit::dateChanged, month, &QCalendarWidget::setSelectedDate);
+        connect(picker, &TDateField::dateChanged, month, &QCalendarWidget::setSelectedDate);
         setEnterOrder({picker});
     }
 
-    QDateEdit* picker;
+    TDateField* picker;
 };
 
 class TFmCalendar : public TFmAsk {
@@ -210,7 +206,7 @@ public:
         setEnterOrder({picker});
     }
 
-    QDateEdit* picker;
+    TDateField* picker;
 
 protected:
     void confirm() override { ok_->click(); }
@@ -297,10 +293,13 @@ bool AskYesNoList(const QStringList& lines, int count, QWidget* parent)
 
 bool AskTime(QTime& time, QWidget* parent)
 {
-    const QTime now = QTime::currentTime();
-    TFmTime dlg(time.isValid() ? time : QTime(now.hour(), now.minute()), parent);
+    // Times are asked and compared in whole minutes.
+    const QTime shown = time.isValid() ? time : QTime::currentTime();
+    TFmTime dlg(QTime(shown.hour(), shown.minute()), parent);
     const bool ok = dlg.exec() == QDialog::Accepted;
-    time = dlg.picker->time();
+    // What was typed comes back either way; an impossible value never does.
+    if (dlg.picker->acceptable())
+        time = dlg.picker->time();
     return ok;
 }
 
@@ -308,8 +307,10 @@ bool AskDateRange(QDate& first, QDate& last, QWidget* parent)
 {
     TFmDateRange dlg(orToday(first), orToday(last), parent);
     const bool ok = dlg.exec() == QDialog::Accepted;
-    first = dlg.from->date();
-    last = dlg.to->date();
+    if (dlg.from->acceptable())
+        first = dlg.from->date();
+    if (dlg.to->acceptable())
+        last = dlg.to->date();
     return ok;
 }
 

@@ -1,5 +1,7 @@
 #include "ui/common/form_base.h"
 
+#include "ui/common/entry_fields.h"
+
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
@@ -295,6 +297,11 @@ QList<int> TFmBase::closeKeysFor(QWidget* target) const
 
 bool TFmBase::handleKeyPress(QWidget* target, QKeyEvent* e)
 {
+    // An impossible time or date never leaves its field.
+    if (auto* field = qobject_cast<TEntryField*>(target);
+        field && (isEnterKey(e->key()) || e->key() == Qt::Key_Tab || e->key() == Qt::Key_Backtab)
+        && !field->check())
+        return true;
     if (formKeyPress(target, e))
         return true;
     if (e->modifiers() & ~Qt::KeypadModifier)
