@@ -166,8 +166,13 @@ void TFmCruise_Day::build()
         h->setSectionResizeMode(TDayListModel::ColNameRoute, QHeaderView::Stretch);
     }
     list->addWidget(DBGCruise, 1);
-    connect(DBGCruise->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { updateHeader(); });
+    connect(DBGCruise->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
+        // A message about one trip goes when another trip becomes current.
+        const TDayRow* r = currentRow();
+        if (!r || r->Cruise != messageTrip_)
+            setMessage(QString());
+        updateHeader();
+    });
     connect(dayList_, &QAbstractItemModel::dataChanged, this, [this] { updateHeader(); });
     connect(dayList_, &QAbstractItemModel::modelReset, this, [this] { updateHeader(); });
 
@@ -343,6 +348,7 @@ void TFmCruise_Day::LoadDayList(const QString& number)
         Messages::Show(errorText(err), this);
         return;
     }
+    setMessage(QString());
     dayList_->setRows(std::move(rows));
     positionOnNow();
     subscribe();
@@ -429,7 +435,12 @@ void TFmCruise_Day::loadStationNames()
 
 void TFmCruise_Day::tick() { LTime->setText(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
 
-void TFmCruise_Day::setMessage(const QString& text) { EdMessage->setText(text); }
+void TFmCruise_Day::setMessage(const QString& text)
+{
+    const TDayRow* r = currentRow();
+    messageTrip_ = text.isEmpty() || !r ? 0 : r->Cruise;
+    EdMessage->setText(text);
+}
 
 void TFmCruise_Day::ShowDayList()
 {

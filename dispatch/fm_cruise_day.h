@@ -160,6 +160,7 @@ private:
     int transitSeats_ = 0;    // the seats of the sheet when the transit strip opened
     int transitTrip_ = 0;
     int stopsTrip_ = 0;
+    int messageTrip_ = 0;     // the trip the message field speaks of
     QString stopsVid_;
     int stopsMode_ = 0;       // the tariff calculation kind of the stops pane
     int boarding_ = 0;        // the boarding station of the stops pane

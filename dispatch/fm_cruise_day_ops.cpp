@@ -224,6 +224,7 @@ void TFmCruise_Day::CloseForDeparture()
         setMessage(QStringLiteral("НЕТ ВСЕХ ДАННЫХ ДЛЯ ЗАКРЫТИЯ "));
         return;
     }
+    setMessage(QString());
     if (sheet_.text(Col::Status) == kRo) {
         Messages::Show(QStringLiteral(" Ведомость уже закрыта "), this);
         return;

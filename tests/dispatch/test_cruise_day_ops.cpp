@@ -192,8 +192,11 @@ TEST_F(CruiseDayOps, ClosingIsRefusedWithoutDataOnAHeldOrDepartedSheetOrAnEmptyL
     press(Qt::Key_F6);
     EXPECT_EQ(messages.shown, QStringList());
     EXPECT_EQ(fm->EdMessage->text(), QStringLiteral("НЕТ ВСЕХ ДАННЫХ ДЛЯ ЗАКРЫТИЯ "));
+    go("101");
+    EXPECT_EQ(fm->EdMessage->text(), QStringLiteral("НЕТ ВСЕХ ДАННЫХ ДЛЯ ЗАКРЫТИЯ ")) << "kept on its own trip";
 
     go("103");
+    EXPECT_EQ(fm->EdMessage->text(), QString()) << "another trip: the message about 101 goes";
     press(Qt::Key_F6);
     EXPECT_EQ(messages.shown, QStringList{" Ведомость уже закрыта "});
     EXPECT_TRUE(messages.asked.isEmpty());

@@ -289,7 +289,9 @@ TEST_F(LoginTest, LoginMenuDigitsOfBothKeyboardsOpenTheirScreenModally)
         {Qt::Key_7, Qt::KeypadModifier, 2, ""},
         {Qt::Key_2, Qt::KeypadModifier, 2, ""},
         {Qt::Key_8, Qt::NoModifier, 2, "8"},
-        {Qt::Key_4, Qt::KeypadModifier, 2, "84"},
+        {Qt::Key_4, Qt::KeypadModifier, 2, "4"},
+        {Qt::Key_8, Qt::NoModifier, 2, "8"},
+        {Qt::Key_8, Qt::NoModifier, 2, "8"},
         {Qt::Key_7, Qt::KeypadModifier, 3, ""},
     };
     for (const Case& c : cases) {

@@ -427,6 +427,12 @@ bool TFmDisp_Place::formKeyPress(QWidget* target, QKeyEvent* e)
         ConfirmNewPassword();
         return true;
     }
+    // The menu field holds the last digit only: a new one takes the place of
+    // one left standing (a digit without a screen, or 4).
+    if (target == EdChoice && isDigitKey(e) && !e->isAutoRepeat()) {
+        EdChoice->clear();
+        return false;
+    }
     if (target == EdChoice && key == Qt::Key_F3) {
         ResetPassword();
         return true;
