@@ -47,8 +47,16 @@ TEST_P(DialogsYesNo, Answer)
         EXPECT_EQ(dlg->windowTitle(), QStringLiteral("???"));
         EXPECT_EQ(part<QLabel>(dlg, "LQuestion")->text(), QStringLiteral(" Удалить рейс  ?"));
         EXPECT_EQ(Focused(dlg)->objectName(), c.yesFirst ? QStringLiteral("BtnYes") : QStringLiteral("BtnNo"));
+        // Enter's button is shown before any key: the default look and the focus frame.
+        auto* yes = part<QPushButton>(dlg, "BtnYes");
+        auto* no = part<QPushButton>(dlg, "BtnNo");
+        EXPECT_EQ(yes->isDefault(), c.yesFirst);
+        EXPECT_EQ(no->isDefault(), !c.yesFirst);
+        EXPECT_TRUE(dlg->testAttribute(Qt::WA_KeyboardFocusChange));
         for (int key : c.keys)
             Press(dlg, key);
+        if (c.keys.size() > 1)   // moved by an arrow: the look moved with the focus
+            EXPECT_EQ(yes->isDefault(), c.expected);
     });
     EXPECT_EQ(AskYesNo(QStringLiteral(" Удалить рейс "), c.yesFirst), c.expected);
 }

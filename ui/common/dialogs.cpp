@@ -70,14 +70,14 @@ public:
 protected:
     void showEvent(QShowEvent* e) override
     {
-        (yesFirst_ ? yes_ : no_)->setFocus(Qt::ActiveWindowFocusReason);
+        focusAsDefault(yesFirst_ ? yes_ : no_);
         TFmAsk::showEvent(e);
     }
 
     bool formKeyPress(QWidget*, QKeyEvent* e) override
     {
         if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
-            (yes_->hasFocus() || focusWidget() == yes_ ? no_ : yes_)->setFocus(Qt::TabFocusReason);
+            focusAsDefault(yes_->hasFocus() || focusWidget() == yes_ ? no_ : yes_);
             return true;
         }
         return false;
@@ -117,7 +117,7 @@ public:
 protected:
     void showEvent(QShowEvent* e) override
     {
-        no_->setFocus(Qt::ActiveWindowFocusReason);
+        focusAsDefault(no_);
         TFmAsk::showEvent(e);
     }
 

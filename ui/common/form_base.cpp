@@ -347,3 +347,16 @@ bool TFmBase::handleEnter(QWidget* target)
     confirm();
     return true;
 }
+
+void TFmBase::focusAsDefault(QPushButton* button)
+{
+    QWidget* window = button->window();
+    for (QPushButton* other : window->findChildren<QPushButton*>())
+        if (other != button)
+            other->setDefault(false);
+    button->setAutoDefault(true);
+    button->setDefault(true);
+    // Qt draws the focus frame only once the keyboard moved the focus.
+    window->setAttribute(Qt::WA_KeyboardFocusChange, true);
+    button->setFocus(Qt::TabFocusReason);
+}

@@ -7,6 +7,7 @@
 
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QStatusBar;
 
 // The base of every screen and dialog: the keyboard rules and the focus
@@ -58,6 +59,10 @@ public:
 
     // A read-only line that shows a value chosen from a list: yellow while focused.
     static void setChoiceLine(QWidget* w, bool on = true);
+    // Gives `button` the focus as the button Enter presses, shown as such from
+    // the first paint: the default-button look and the focus frame, without
+    // waiting for an arrow key. The other buttons of its window lose the look.
+    static void focusAsDefault(QPushButton* button);
     // Switches the colour highlight on (for kinds not highlighted by default)
     // or off (for a screen that departs from it) for one widget.
     static void setHighlight(QWidget* w, bool on);
