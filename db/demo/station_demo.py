@@ -424,11 +424,11 @@ def main():
         w("INSERT INTO CHECKOUT (CHECKOUT, NAME, INF, CRUISE_WORK) VALUES (%d, %s, %s, 0);" % (key, q(name), q(inf)))
     w("")
 
-    w("/* settings of this station */")
+    w("/* settings of this station; currency code 3: amounts in words in roubles (1 would\n   give hryvnias, 2 doubles the ticket list's prices) */")
     w("INSERT INTO SETTING (SETTING, STATION, KOL_CHAR, CHECK_INF, DAY_ROLL, DISTANCE_SEAT, ST_TAKE, ST_TAKE_M, "
       "DOP_ST_TAKE, KOMISSION, BAGGAGE, BAG_PROC, CALC_TARIF, VAL_KOD, VAL_FULL, VAL_SHORT, KOD_REPORT, FFIRST, "
       "INF_NOMER, M_PRINTER, CONTROL_SUM, SUM_LIMIT, PROXY) VALUES (1, %d, 6, 'F', 15, 300, 10, 10, 10, 10, 10, "
-      "10, 0, 1, 'рубль', 'руб', 610001, 'T', 'А001АА161 В777ОР161', 'F', 'F', 50000, 'F');" % OWN)
+      "10, 0, 3, 'рубль', 'руб', 610001, 'T', 'А001АА161 В777ОР161', 'F', 'F', 50000, 'F');" % OWN)
     w("")
 
     w("/* yesterday: two departed trip sheets with their sales */")

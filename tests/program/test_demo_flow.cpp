@@ -3,6 +3,8 @@
 #include "app/dmst.h"
 #include "app/program/screens.h"
 #include "db/sql.h"
+#include "reports/report_functions.h"
+#include "util/amount_words.h"
 #include "dispatch/cruise_day_models.h"
 #include "dispatch/fm_cruise_day.h"
 #include "support/testdb.h"
@@ -32,6 +34,9 @@ TEST(DemoFlow, FirstLoginThenTheCurrentScheduleListsTodaysTrips)
     TDmSt dm(WorkstationConfig::load(db.dir()));
     ASSERT_EQ(dm.DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
     EXPECT_EQ(messages.shown, QStringList{TDmSt::MsgReady()});
+    // The demo station is in Russia: its documents speak of roubles.
+    EXPECT_EQ(rpt::StationAmountInWords(55.3, kAmountRussian, dm.QSetting().integer(Setting::VAL_KOD)),
+              QStringLiteral("пятьдесят пять рублей 30 коп"));
     form.Attach(dm);
     ASSERT_TRUE(ShowActive(&form));
     messages.clear();
