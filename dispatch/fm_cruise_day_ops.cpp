@@ -337,7 +337,7 @@ void TFmCruise_Day::SortList()
     Messages::Show(QStringLiteral(" Готово "), this);
 }
 
-void TFmCruise_Day::ExportGrid() { ExportGridToSpreadsheet(*DBGCruise); }
+void TFmCruise_Day::ExportGrid() { ExportGridToSpreadsheet(*DBGCruise, dm_.Config().pdfDir); }
 
 // ------------------------------------------------------------- stops pane
 

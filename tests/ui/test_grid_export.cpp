@@ -1,6 +1,9 @@
 #include "ui/common/grid_export.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -27,10 +30,13 @@ TEST_F(GridExport, ExportsTheViewAsShownAndOpensIt)
         return true;
     });
     MessageCapture messages;
-    EXPECT_TRUE(ExportGridToSpreadsheet(view));
+    QTemporaryDir docs;
+    view.setWindowTitle("Текущее расписание");
+    EXPECT_TRUE(ExportGridToSpreadsheet(view, docs.filePath("documents")));
     SetDocumentOpener(previous);
 
     ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0].startsWith(docs.filePath("documents/Текущее расписание 2"))) << opened[0].toStdString();
     EXPECT_TRUE(opened[0].endsWith(".xlsx"));
     EXPECT_TRUE(messages.shown.isEmpty());
     const Workbook book = readWorkbook(opened[0]);
@@ -43,20 +49,23 @@ TEST_F(GridExport, ExportsTheViewAsShownAndOpensIt)
     EXPECT_TRUE(book.cells.contains("F1"));
 }
 
-TEST_F(GridExport, FailureToOpenIsShownAndTheFileKept)
+TEST_F(GridExport, FailureToOpenSaysWhereTheFileIsKept)
 {
     QStandardItemModel model(1, 1);
+    QTemporaryDir docs;
     QString written;
     const DocumentOpener previous = SetDocumentOpener([&](const QString& p) {
         written = p;
         return false;
     });
     MessageCapture messages;
-    EXPECT_FALSE(ExportGridToSpreadsheet({&model, {}, {}}));
+    EXPECT_FALSE(ExportGridToSpreadsheet({&model, {}, {}}, docs.path()));
     SetDocumentOpener(previous);
 
     ASSERT_EQ(messages.shown.size(), 1);
-    EXPECT_TRUE(messages.shown[0].contains("Не удалось открыть файл")) << messages.shown[0].toStdString();
+    EXPECT_EQ(messages.shown[0], " Не удалось открыть файл. Таблица сохранена в " + written + " ");
+    EXPECT_EQ(QFileInfo(written).dir(), QDir(docs.path()));
     EXPECT_TRUE(QFile::exists(written));
-    QFile::remove(written);
+    EXPECT_EQ(SpreadsheetFileName("Журнал: ДЖ/1 ", QDateTime(QDate(2026, 12, 13), QTime(10, 42, 5))),
+              "Журнал ДЖ 1 2026-12-13 10-42-05.xlsx");
 }

@@ -1,12 +1,13 @@
 #include "ui/common/grid_export.h"
 
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
-#include <QTemporaryFile>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include "app/messages.h"
@@ -41,16 +42,32 @@ SpreadsheetGrid GridOf(const QTableView& view)
     return grid;
 }
 
-bool ExportGridToSpreadsheet(const SpreadsheetGrid& grid, QWidget* parent)
+QString SpreadsheetFileName(const QString& title, const QDateTime& when)
 {
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/grid-XXXXXX.xlsx"));
-    file.setAutoRemove(false); // the spreadsheet application reads it after we return
-    if (!file.open()) {
-        Messages::Show(QStringLiteral(" Не удалось создать файл для таблицы: ") + file.errorString() + u' ', parent);
+    QString name = title.simplified();
+    static const QRegularExpression unfit(QStringLiteral("[/\\\\:*?\"<>|\\x00-\\x1f]"));
+    name.replace(unfit, QStringLiteral(" "));
+    name = name.simplified();
+    if (name.isEmpty())
+        name = QStringLiteral("Таблица");
+    return name + u' ' + when.toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + QStringLiteral(".xlsx");
+}
+
+bool ExportGridToSpreadsheet(const SpreadsheetGrid& grid, const QString& folder, QWidget* parent)
+{
+    const QDir dir(folder.isEmpty() ? QDir::homePath() : folder);
+    if (!dir.mkpath(QStringLiteral("."))) {
+        Messages::Show(QStringLiteral(" Не удалось создать файл для таблицы: нет папки ")
+                           + QDir::toNativeSeparators(dir.path()) + u' ',
+                       parent);
         return false;
     }
-    const QString path = file.fileName();
-    file.close();
+    const QString title = parent && parent->window() ? parent->window()->windowTitle() : QString();
+    const QDateTime now = QDateTime::currentDateTime();
+    QString path = dir.filePath(SpreadsheetFileName(title, now));
+    // Two exports within one second get their own files.
+    for (int n = 2; QFile::exists(path); ++n)
+        path = dir.filePath(SpreadsheetFileName(title, now).chopped(5) + QStringLiteral(" (%1).xlsx").arg(n));
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const QString error = WriteSpreadsheet(grid, path);
@@ -62,15 +79,17 @@ bool ExportGridToSpreadsheet(const SpreadsheetGrid& grid, QWidget* parent)
     }
     const DocumentOpener open = opener() ? opener() : DocumentOpener(openWithDesktop);
     if (!open(path)) {
-        Messages::Show(QStringLiteral(" Не удалось открыть файл ") + QDir::toNativeSeparators(path) + u' ', parent);
+        Messages::Show(QStringLiteral(" Не удалось открыть файл. Таблица сохранена в ") + QDir::toNativeSeparators(path)
+                           + u' ',
+                       parent);
         return false;
     }
     return true;
 }
 
-bool ExportGridToSpreadsheet(QTableView& grid)
+bool ExportGridToSpreadsheet(QTableView& grid, const QString& folder)
 {
-    return ExportGridToSpreadsheet(GridOf(grid), &grid);
+    return ExportGridToSpreadsheet(GridOf(grid), folder, &grid);
 }
 
 DocumentOpener SetDocumentOpener(DocumentOpener replacement)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -16,11 +17,18 @@ class QWidget;
 // hidden in their on-screen order, the header's captions.
 SpreadsheetGrid GridOf(const QTableView& view);
 
-// Writes the grid to a new file in the temporary folder and opens it with the
-// desktop's default application. A failure is shown through Messages; the
-// result says whether the workbook was written and opened.
-bool ExportGridToSpreadsheet(const SpreadsheetGrid& grid, QWidget* parent = nullptr);
-bool ExportGridToSpreadsheet(QTableView& grid);
+// Writes the grid to a new workbook in `folder` (the workstation's documents
+// folder; the home folder when empty), named after the window and the moment
+// ("Текущее расписание 2026-12-13 10-42-05.xlsx"), and opens it with the
+// desktop's default application. When nothing can open it the message says
+// where the file is. A failure is shown through Messages; the result says
+// whether the workbook was written and opened.
+bool ExportGridToSpreadsheet(const SpreadsheetGrid& grid, const QString& folder, QWidget* parent = nullptr);
+bool ExportGridToSpreadsheet(QTableView& grid, const QString& folder);
+
+// The file name a workbook of `title` gets at `when`: characters a file name
+// cannot hold become blanks.
+QString SpreadsheetFileName(const QString& title, const QDateTime& when);
 
 // Hands a written file to the desktop. The default opens it with
 // QDesktopServices; tests put in one that only records the path.
