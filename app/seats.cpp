@@ -223,6 +223,46 @@ bool TSeatPicture::BlockSeat(int sheet, int seat, int formerSeat, QSqlError* err
     return proc::InsTicketBlk(dm_.DbFastTrans(), sheet, seat, dm_.StaffId, formerSeat, error);
 }
 
+namespace {
+
+// The tickets MoveSeatsAbove re-seats: live, not blocked, on a seat above n,
+// not moved before.
+QString movableAbove(int sheet, int n, bool receiptsOnly)
+{
+    QString filter = QStringLiteral("WHERE ((RET_TICKET = 0) OR (RET_TICKET IS NULL)) AND ((BLK IS NULL) OR (BLK = 'F'))"
+                                    " AND (SEAT IS NOT NULL) AND (CRUISE_WORK = %1)"
+                                    " AND (SEAT > %2)"
+                                    " AND ((DOP_SEAT = 0) OR (DOP_SEAT IS NULL))")
+                         .arg(sheet)
+                         .arg(n);
+    if (receiptsOnly)
+        filter += QStringLiteral(" AND ((CHECK_INF > 0) AND (CHECK_INF IS NOT NULL))");
+    return filter;
+}
+
+}  // namespace
+
+std::vector<int> TSeatPicture::SeatsThatCannotMove(int sheet, int n, bool receiptsOnly, QSqlError* error)
+{
+    const QSqlDatabase db = dm_.DbReadTrans();
+    std::vector<int> seats;
+    QSqlQuery q(db);
+    if (!exec(q, QStringLiteral("SELECT SEAT FROM TICKET\n") + movableAbove(sheet, n, receiptsOnly)
+                     + QStringLiteral("\nORDER BY SEAT"),
+              {}, error))
+        return seats;
+    while (q.next())
+        seats.push_back(q.value(0).toInt());
+    q.clear();
+    if (seats.empty() || !build(db, sheet, n, error))
+        return seats;
+    // The moves take a free seat first (receipts only), then a reservation,
+    // in the order of the seats: the last ones find no room.
+    const size_t room = (receiptsOnly ? free_.size() : 0) + reservations_.size();
+    seats.erase(seats.begin(), seats.begin() + std::min(room, seats.size()));
+    return seats;
+}
+
 int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
 {
     QString filter = QStringLiteral("WHERE ((RET_TICKET = 0) OR (RET_TICKET IS NULL)) AND ((BLK IS NULL) OR (BLK = 'F'))"

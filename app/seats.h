@@ -88,6 +88,10 @@ public:
     // up. Commits, reports "Заблокировано n мест " (or rolls back and reports
     // " Ошибка при блокировке мест "); returns the tickets left unmoved.
     int MoveSeatsAbove(int sheet, int n, bool receiptsOnly);
+    // The seats of the passengers above seat n whom MoveSeatsAbove would leave
+    // where they are, for want of a free seat or a reservation below n+1;
+    // ascending, empty when every one of them can be re-seated. Reads only.
+    std::vector<int> SeatsThatCannotMove(int sheet, int n, bool receiptsOnly, QSqlError* error = nullptr);
     // A blocked-seat ticket on `seat` for the passenger of `formerSeat`; in
     // the caller's Transaction.
     bool BlockSeat(int sheet, int seat, int formerSeat, QSqlError* error = nullptr);

@@ -146,8 +146,46 @@ void TCruiseDispatchPane::fieldLeft(QWidget* w)
     }
 }
 
+// A typed seat count is a number, and it never leaves a passenger without a
+// seat: a lower count is taken only when every passenger above it can be
+// re-seated below it. Otherwise the remembered count comes back into the
+// field, which keeps the focus.
+bool TCruiseDispatchPane::seatsAcceptable()
+{
+    bool isNumber = false;
+    const int n = DBESeat->text().trimmed().toInt(&isNumber);
+    QString refusal;
+    if (!isNumber || n < 0) {
+        refusal = QStringLiteral(" Не верно указана информация ");
+    } else if (n < seats_) {
+        QSqlError err;
+        const std::vector<int> stuck = TSeatPicture(dm_).SeatsThatCannotMove(host_.Sheet().id(), n, true, &err);
+        if (err.isValid()) {
+            refusal = errorText(err);
+        } else if (!stuck.empty()) {
+            QStringList seats;
+            for (int seat : stuck)
+                seats << QString::number(seat);
+            refusal = QStringLiteral(" Нельзя уменьшить к-во мест до %1: пассажиров с мест %2 некуда пересадить ")
+                          .arg(n)
+                          .arg(seats.join(QStringLiteral(", ")));
+        }
+    }
+    if (refusal.isEmpty())
+        return true;
+    Messages::Show(refusal, this);
+    // The count remembered on entering the pane: a bus model chosen since may
+    // have stored its own count already.
+    DBESeat->setText(QString::number(seats_));
+    DBESeat->setFocus(Qt::OtherFocusReason);
+    DBESeat->selectAll();
+    return false;
+}
+
 void TCruiseDispatchPane::seatsLeft()
 {
+    if (!seatsAcceptable())
+        return;
     applyField(DBESeat);
     if (!save())
         return;

@@ -139,6 +139,7 @@ private:
     void closeList(QWidget* list);
     void applyField(QWidget* w);
     void seatsLeft();
+    bool seatsAcceptable();
     void plateLeft();
     bool save();
     int currentPickRow(QTableView* grid) const;

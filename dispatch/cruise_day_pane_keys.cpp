@@ -181,6 +181,8 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
     }
     if (target == DBESeat) {
         if (isEnter(e)) {
+            if (!seatsAcceptable())
+                return true;
             applyField(DBESeat);
             save();
             EdCarrier->setFocus(Qt::OtherFocusReason);

@@ -109,6 +109,54 @@ TEST_F(CruiseDayPane, LoweringSeatsLogsOnceAndMovesTheTicketsAboveRaisingMovesNo
     EXPECT_EQ(value(blocked).toInt(), 5);
 }
 
+// A seat count never drops below a passenger who cannot be re-seated, and an
+// empty field is no count at all: both are refused, the stored count stays.
+TEST_F(CruiseDayPane, SeatsAreNotCutBelowPassengersWhoCannotMoveNorCleared)
+{
+    QString tickets;
+    for (int seat = 1; seat <= 4; ++seat)
+        tickets += QStringLiteral("INSERT INTO TICKET (CRUISE_WORK, SEAT, PRICE, CHECK_INF, CASHIER) SELECT CRUISE_WORK, "
+                                  "%1, 100, %2, 1 FROM CRUISE_WORK WHERE CRUISE = 2;\n")
+                       .arg(seat)
+                       .arg(9000 + seat);
+    seed(sheetScript(2, "SEAT, MARK_BUS, CARRIER", "45, 2, 1") + tickets);
+    open();
+    OPEN_PANE("102");
+    const struct {
+        const char* typed;
+        const char* message;
+    } refused[] = {
+        {"2", " Нельзя уменьшить к-во мест до 2: пассажиров с мест 3, 4 некуда пересадить "},
+        {"3", " Нельзя уменьшить к-во мест до 3: пассажиров с мест 4 некуда пересадить "},
+        {"", " Не верно указана информация "},
+    };
+    press(Qt::Key_Return);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        ASSERT_EQ(focused(), fm->Pane()->DBESeat);
+        fm->Pane()->DBESeat->selectAll();
+        if (*c.typed)
+            type(c.typed);
+        else
+            fm->Pane()->DBESeat->clear();
+        press(Qt::Key_Return);
+        EXPECT_EQ(messages.shown, QStringList{QString::fromUtf8(c.message)});
+        EXPECT_EQ(focused(), fm->Pane()->DBESeat);
+        EXPECT_EQ(fm->Pane()->DBESeat->text(), "45");
+        EXPECT_EQ(sheetValue(2, "SEAT").toInt(), 45);
+        EXPECT_TRUE(logOf(2).isEmpty());
+    }
+    // Four seats hold the four passengers where they sit.
+    messages.clear();
+    fm->Pane()->DBESeat->selectAll();
+    type("4");
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), fm->Pane()->EdCarrier);
+    EXPECT_EQ(sheetValue(2, "SEAT").toInt(), 4);
+    EXPECT_EQ(logOf(2), QStringList{"Изменение к-во мест с 45 на 4"});
+}
+
 TEST_F(CruiseDayPane, FailureIsRecordedOnlyWhenConfirmedOnTheCarrierField)
 {
     open();
