@@ -45,8 +45,7 @@ void TCruiseDispatchPane::Open(const TDayRow& row)
     departure_ = row.TimeDep;
     rowStatus_ = row.Status;
     seats_ = sheet.integer(Col::Seat);
-    pendingStatus_.clear();
-    pendingCode_.clear();
+    dropFailure();
     modelName_ = sheet.NameMarkBus;
     LNote->clear();
     hideLists();
@@ -67,8 +66,7 @@ void TCruiseDispatchPane::Open(const TDayRow& row)
 void TCruiseDispatchPane::Leave()
 {
     leaving_ = true;
-    pendingStatus_.clear();
-    pendingCode_.clear();
+    dropFailure();
     hideLists();
     GbRetSale->hide();
     hide();
@@ -430,8 +428,19 @@ void TCruiseDispatchPane::PickReason(int index)
         return;
     pendingStatus_ = kRs;
     pendingCode_ = Reasons()[index].code;
+    LPendingFailure->setText(QStringLiteral("Срыв рейса: ") + Reasons()[index].line.trimmed()
+                             + QStringLiteral(". Enter в поле перевозчика - записать срыв"));
+    LPendingFailure->show();
     GbReason->hide();
     EdCarrier->setFocus(Qt::OtherFocusReason);
+}
+
+void TCruiseDispatchPane::dropFailure()
+{
+    pendingStatus_.clear();
+    pendingCode_.clear();
+    LPendingFailure->clear();
+    LPendingFailure->hide();
 }
 
 void TCruiseDispatchPane::ConfirmFailure()
@@ -445,6 +454,7 @@ void TCruiseDispatchPane::ConfirmFailure()
     s.set(Col::Closed, QStringLiteral("T"));
     if (!save())
         return;
+    dropFailure();
     host_.WriteLog(QStringLiteral("Рейс сорван Статус ") + code);
     const int trip = trip_;
     host_.ShowDayList();

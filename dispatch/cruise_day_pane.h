@@ -107,6 +107,7 @@ public:
     QLineEdit* DBEFio_Driver = nullptr;
     QLineEdit* DBEBul = nullptr;
     QLineEdit* DBEDop_Seat = nullptr;
+    QLabel* LPendingFailure = nullptr;
     QLabel* LNote = nullptr;
     QGroupBox* GbRetSale = nullptr;
     QPushButton* BtRetYes = nullptr;
@@ -140,6 +141,7 @@ private:
     void applyField(QWidget* w);
     void seatsLeft();
     bool seatsAcceptable();
+    void dropFailure();
     void plateLeft();
     bool save();
     int currentPickRow(QTableView* grid) const;

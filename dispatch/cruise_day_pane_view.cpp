@@ -201,6 +201,13 @@ void TCruiseDispatchPane::build()
         EdReasons << line;
     }
     left->addWidget(GbReason);
+    // A chosen reason waits for Enter on the carrier field: it stays in sight.
+    LPendingFailure = new QLabel(this);
+    LPendingFailure->setObjectName(QStringLiteral("LPendingFailure"));
+    LPendingFailure->setWordWrap(true);
+    Tint(LPendingFailure, QColor(128, 0, 0), true);
+    LPendingFailure->hide();
+    left->addWidget(LPendingFailure);
     left->addStretch(1);
 
     // Pick lists at the right.

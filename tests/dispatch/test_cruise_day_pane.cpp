@@ -177,6 +177,11 @@ TEST_F(CruiseDayPane, FailureIsRecordedOnlyWhenConfirmedOnTheCarrierField)
     EXPECT_EQ(focused(), fm->Pane()->EdCarrier);
     EXPECT_EQ(fm->Pane()->pendingReason(), "C3");
     EXPECT_TRUE(sheetValue(1, "STATUS").isNull()) << "not before the carrier field's Enter";
+    // The pending failure is in sight with its reason until it is recorded or dropped.
+    EXPECT_TRUE(fm->Pane()->LPendingFailure->isVisible());
+    EXPECT_TRUE(fm->Pane()->LPendingFailure->text().startsWith(
+        QStringLiteral("Срыв рейса: ") + fm->Pane()->EdReasons[2]->text().trimmed()))
+        << fm->Pane()->LPendingFailure->text().toStdString();
 
     press(Qt::Key_Return);
     EXPECT_EQ(sheetValue(1, "STATUS").toString(), QStringLiteral("РС"));
@@ -196,6 +201,7 @@ TEST_F(CruiseDayPane, FailureIsRecordedOnlyWhenConfirmedOnTheCarrierField)
     press(Qt::Key_F9);
     OPEN_PANE("102");
     EXPECT_EQ(fm->Pane()->pendingReason(), QString());
+    EXPECT_FALSE(fm->Pane()->LPendingFailure->isVisible());
     fm->Pane()->EdCarrier->setFocus();
     press(Qt::Key_Return);
     EXPECT_EQ(focused(), fm->Pane()->DBENomer_Bus);
