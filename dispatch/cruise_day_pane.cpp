@@ -127,6 +127,9 @@ void TCruiseDispatchPane::fieldEntered(QWidget* w)
     else if (w == EdRoll) {
         EdRoll->setText(dm_.SheetNumber(host_.Sheet().id()));
         EdRoll->selectAll();
+    } else if (w == DBESeat || w == DBEDop_Seat) {
+        // A number typed on entry replaces the one shown.
+        static_cast<QLineEdit*>(w)->selectAll();
     }
 }
 

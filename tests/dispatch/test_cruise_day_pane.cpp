@@ -391,9 +391,10 @@ TEST_F(CruiseDayPane, NoOnTheDepartedStripAndExtraSeats)
 
     OPEN_PANE("101");
     press(Qt::Key_Return);
+    fm->Pane()->DBEDop_Seat->setText("0");   // as a sheet with no extra seats shows
     press(Qt::Key_F11);
     EXPECT_EQ(focused(), fm->Pane()->DBEDop_Seat);
-    fm->Pane()->DBEDop_Seat->selectAll();
+    EXPECT_EQ(fm->Pane()->DBEDop_Seat->selectedText(), "0") << "typing replaces it";
     type("3");
     press(Qt::Key_Return);
     EXPECT_FALSE(fm->Pane()->isVisible());

@@ -1,5 +1,6 @@
 // The login and the main menu, driven by keys against a station database.
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
 #include <QStatusBar>
@@ -136,6 +137,11 @@ TEST_F(LoginTest, LoginFirstPasswordIsHashedAndTheRepetitionMustMatch)
 
     enter(QStringLiteral("абв1"));
     ASSERT_EQ(Focused(form.get()), ed("EdPassword1"));
+    // The repetition field says what it asks for.
+    auto* repeat = form->findChild<QLabel*>("LPassword1");
+    ASSERT_TRUE(repeat);
+    EXPECT_EQ(repeat->text(), QStringLiteral("ПОВТОР ПАРОЛЯ"));
+    EXPECT_EQ(repeat->buddy(), ed("EdPassword1"));
     enter(QStringLiteral("абв2"));
     EXPECT_EQ(messages.shown, QStringList{QStringLiteral(" Ошибка при назначении пароля ")});
     EXPECT_EQ(Focused(form.get()), ed("EdPassword"));

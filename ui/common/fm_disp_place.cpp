@@ -125,6 +125,10 @@ TFmDisp_Place::TFmDisp_Place(QWidget* parent) : TFmBase(parent)
     grid->addWidget(EdNomer, row++, 2);
     grid->addWidget(new QLabel(QStringLiteral("ПАРОЛЬ"), this), row, 1);
     grid->addWidget(EdPassword, row++, 2);
+    auto* lRepeat = new QLabel(QStringLiteral("ПОВТОР ПАРОЛЯ"), this);
+    lRepeat->setObjectName(QStringLiteral("LPassword1"));
+    lRepeat->setBuddy(EdPassword1);
+    grid->addWidget(lRepeat, row, 1);
     grid->addWidget(EdPassword1, row++, 2);
     grid->setRowMinimumHeight(row++, 12);
     for (const char* line : kMenuLines)
