@@ -251,8 +251,10 @@ void TCruiseDispatchPane::build()
     bTop->addWidget(EdBas);
     bTop->addWidget(LBasInf, 1);
     DBGBas = MakePickGrid(this, "DBGBas", buses_, QStringLiteral("Enter-Выбор Esc-Отказаться F3-Все "));
+    // Every column as wide as its longest value (carriers' names are long);
+    // the list scrolls sideways rather than cut one.
     DBGBas->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    DBGBas->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
+    DBGBas->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     DBGBas->setWordWrap(false);
     bl->addLayout(bTop);
     bl->addWidget(DBGBas, 1);

@@ -244,13 +244,23 @@ TEST_F(CruiseDayPane, PlateLookupTakesTheBusModelAsksForUnknownPlatesWarnsOnTheC
 
 TEST_F(CruiseDayPane, RouteBusesByCarrierOrByRouteSetThePlateAndByTripKindTheModel)
 {
+    const QString longName = QStringLiteral("ООО «Волгодонское пассажирское автотранспортное предприятие № 1»");
+    seed("UPDATE CARRIER SET NAME = '" + longName + "' WHERE CARRIER = 1;\n");
     open();
     OPEN_PANE("101");   // ПРГ: the model and its seats follow the bus
     fm->Pane()->EdCarrier->setFocus();
     press(Qt::Key_F3);
     ASSERT_TRUE(fm->Pane()->GbBas->isVisible());
     EXPECT_EQ(fm->Pane()->LBasInf->text(), QStringLiteral("По перевозчику"));
-    EXPECT_EQ(fm->Pane()->DBGBas->model()->rowCount(), 1);
+    ASSERT_EQ(fm->Pane()->DBGBas->model()->rowCount(), 1);
+    {
+        // The carrier's whole name fits its column.
+        QTableView* g = fm->Pane()->DBGBas;
+        const QModelIndex cell = g->model()->index(0, 2);
+        ASSERT_EQ(cell.data().toString().trimmed(), longName);
+        EXPECT_GE(g->columnWidth(2), g->fontMetrics().horizontalAdvance(longName));
+        EXPECT_EQ(cell.data(Qt::ToolTipRole), cell.data());
+    }
     press(Qt::Key_Escape);
     EXPECT_EQ(focused(), fm->Pane()->EdCarrier);
 

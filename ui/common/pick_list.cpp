@@ -17,7 +17,8 @@ int TPickModel::columnCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant TPickModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rows_.size())
+    // The tooltip carries the whole text of a cell too narrow for it.
+    if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid() || index.row() >= rows_.size())
         return {};
     const Row& r = rows_.at(index.row());
     return index.column() < r.cells.size() ? r.cells.at(index.column()) : QVariant();
