@@ -158,10 +158,20 @@ int lastIndex(const RenderedReport& r, int lastPage)
 void paintGrid(QPainter& painter, const RenderedReport& r, int index)
 {
     const PageSetup& ps = r.setup;
-    const double cellW = ps.cellWidth() * 100.0;
+    double cellW = ps.cellWidth() * 100.0;
     const double lineH = ps.lineHeight() * 100.0;
     const double left = ps.marginLeft * 100.0, top = ps.marginTop * 100.0;
     const CharPage page = charPage(r, index);
+    // A device may hold a page a little narrower than the paper asked for (a
+    // PDF page is a whole number of points): the grid then shrinks to fit,
+    // so the last column still ends inside the page.
+    if (const QPaintDevice* device = painter.device(); device && ps.columns > 0) {
+        const double scale = painter.worldTransform().m11();
+        const double deviceWidth = scale > 0 ? device->width() / scale : 0;
+        const double room = deviceWidth - left - ps.marginRight * 100.0;
+        if (deviceWidth > 0 && room > 0 && room < cellW * ps.columns)
+            cellW = room / ps.columns;
+    }
 
     QFont base(QStringLiteral("DejaVu Sans Mono"));
     base.setStyleHint(QFont::Monospace);
@@ -170,36 +180,28 @@ void paintGrid(QPainter& painter, const RenderedReport& r, int index)
     base.setPixelSize(qMax(1, qRound(qMin(cellW / 0.6021, lineH * 0.92))));
     QFont fonts[2] = {base, base};
     fonts[1].setBold(true);
-    // Glyphs as wide as the cells: widen (or narrow) the font, then take up
-    // the rounding rest with letter spacing.
+    // Glyphs no wider than the cells: narrow (or widen) the font to the cell,
+    // rounding down, so that nothing reaches into the next cell or past the
+    // last column.
     for (QFont& f : fonts) {
         const double natural = QFontMetricsF(f).horizontalAdvance(QLatin1Char('0'));
         if (natural > 0)
-            f.setStretch(qBound(50, qRound(100.0 * cellW / natural), 400));
-        const double advance = QFontMetricsF(f).horizontalAdvance(QLatin1Char('0'));
-        f.setLetterSpacing(QFont::AbsoluteSpacing, cellW - advance);
+            f.setStretch(qBound(50, static_cast<int>(std::floor(100.0 * cellW / natural)), 400));
     }
     const QFontMetricsF fm(fonts[0]);
     const double baseline = (lineH + fm.ascent() - fm.descent()) / 2.0;
     painter.setPen(Qt::black);
 
+    // Every character stands in its own cell: the grid never drifts, however
+    // the font's advance rounds.
     for (int l = 0; l < page.lines.size(); ++l) {
         const QString& line = page.lines.at(l);
-        int c = 0;
-        while (c < line.size()) {
-            if (line.at(c) == QLatin1Char(' ')) {
-                ++c;
+        const double y = top + l * lineH + baseline;
+        for (int c = 0; c < line.size(); ++c) {
+            if (line.at(c) == QLatin1Char(' '))
                 continue;
-            }
-            // A run: up to two blanks in a row or a change of weight.
-            const bool b = page.bold.at(l).testBit(c);
-            int e = c;
-            while (e < line.size() && page.bold.at(l).testBit(e) == b
-                   && !(line.at(e) == QLatin1Char(' ') && (e + 1 >= line.size() || line.at(e + 1) == QLatin1Char(' '))))
-                ++e;
-            painter.setFont(fonts[b ? 1 : 0]);
-            painter.drawText(QPointF(left + c * cellW, top + l * lineH + baseline), line.mid(c, e - c));
-            c = e;
+            painter.setFont(fonts[page.bold.at(l).testBit(c) ? 1 : 0]);
+            painter.drawText(QPointF(left + c * cellW, y), QString(line.at(c)));
         }
     }
 }

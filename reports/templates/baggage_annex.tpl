@@ -16,37 +16,46 @@ let Station = Total * setting.ST_TAKE / 100
 let Carrier = Total * (1 - setting.ST_TAKE / 100)
 
 band title
-  text 0 0 52 center bold = setting.NStation
-  text 1 0 "Приложение к ведомости"
-  text 1 23 12 bold = bgsheet.CRUISE_WORK
-  text 2 0 "Дата"
-  text 2 5 8 = date(bgsheet.DAT, 'dd.MM.yy')
-  text 2 17 "Номер рейса"
-  text 2 29 15 = bgsheet.NOMER
-  text 3 0 "Маршрут"
-  text 3 8 44 = bgsheet.NameRoute
-  text 4 0 "Время отправления по расписанию"
-  text 4 32 5 = time(bgsheet.TIME_DEP)
-  text 5 0 "Время отправления фактическое"
-  text 5 32 5 = time(bgsheet.TIME_DEP_FACT)
-  text 6 0 "Перевозчик"
-  text 6 11 41 = bgsheet.NameCarrier
-  text 7 0 "Гос номер"
-  text 7 10 11 = bgsheet.NOMER_BUS
-  text 8 0 "БУЛ"
-  text 8 4 10 = bgsheet.BUL
-  text 9 0 "Водитель "
-  text 9 9 43 = bgsheet.FIO_DRIVER
-  hline 10 0 52
-  text 11 0 "Дата"
-  text 11 6 "Место"
-  text 11 12 "Билет"
-  text 11 20 18 = iif(COPY = 1, 'Станция назначения', 'Станция назнач')
-  text 11 39 "Баг"
-  text 12 39 "билет"
-  text 11 46 "Сумма"
-  text 12 46 "баг"
-  hline 13 0 52
+  part
+    text 0 0 52 center bold wrap 2 = setting.NStation
+  part
+    text 0 0 "Приложение к ведомости"
+    text 0 23 12 bold = bgsheet.CRUISE_WORK
+    text 1 0 "Дата"
+    text 1 5 8 = date(bgsheet.DAT, 'dd.MM.yy')
+    text 1 17 "Номер рейса"
+    text 1 29 15 = bgsheet.NOMER
+  part
+    text 0 0 "Маршрут"
+    text 0 8 44 wrap 2 = bgsheet.NameRoute
+  part
+    text 0 0 "Время отправления по расписанию"
+    text 0 32 5 = time(bgsheet.TIME_DEP)
+    text 1 0 "Время отправления фактическое"
+    text 1 32 5 = time(bgsheet.TIME_DEP_FACT)
+  part
+    text 0 0 "Перевозчик"
+    text 0 11 41 wrap 3 = bgsheet.NameCarrier
+  part
+    text 0 0 "Гос номер"
+    text 0 10 11 = bgsheet.NOMER_BUS
+  part
+    text 0 0 "БУЛ"
+    text 0 4 10 = bgsheet.BUL
+  part
+    text 0 0 "Водитель "
+    text 0 9 43 wrap 3 = bgsheet.FIO_DRIVER
+  part
+    hline 0 0 52
+    text 1 0 "Дата"
+    text 1 6 "Место"
+    text 1 12 "Билет"
+    text 1 20 18 = iif(COPY = 1, 'Станция назначения', 'Станция назнач')
+    text 1 39 "Баг"
+    text 2 39 "билет"
+    text 1 46 "Сумма"
+    text 2 46 "баг"
+    hline 3 0 52
 
 band row bgtickets
   text 0 0 5 = date(CUR_DAT, 'dd.MM')

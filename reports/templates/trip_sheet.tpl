@@ -20,43 +20,55 @@ let S = Items + Fares                              # "На сумму"
 let A = ROUND_2(Items * sheet.Bg_Proc / 100 + Fares * sheet.Ret_Price / 100)   # the station's part
 let C = S - A                                      # due to the carrier
 
+# Each title line is a part of its own: a long value breaks onto further lines
+# and moves what follows down, so nothing of it is cut.
 band title
-  text 0 0 52 center bold = setting.NStation
-  text 1 0 "Номер ведомости"
-  text 1 16 20 bold = sheet.roll
-  text 2 0 "Дата"
-  text 2 5 10 = date(sheet.DAT)
-  text 2 17 "Номер рейса"
-  text 2 29 15 = sheet.Nomer
-  text 3 0 "Маршрут"
-  text 3 8 44 = sheet.NameRoute
-  text 4 0 "Время отправления по расписанию"
-  text 4 32 5 = time(sheet.Rs_Time_Dep)
-  text 5 0 "Время отправления фактическое"
-  text 5 32 5 = time(sheet.TIME_DEP_FACT)
-  text 6 0 "Перевозчик"
-  text 6 11 41 = sheet.NameCarrier
-  text 7 0 "ЕГРЮЛ :"
-  text 7 8 20 = sheet.Kod_Carrier
-  text 8 0 "Марка автобуса"
-  text 8 15 15 = sheet.Name_Mark_Bus
-  text 8 31 "Гос номер"
-  text 8 41 11 = sheet.NOMER_BUS
-  text 9 0 "БУЛ"
-  text 9 4 10 = sheet.BUL
-  text 10 0 "Водитель "
-  text 10 9 43 = sheet.FIO_DRIVER
-  hline 11 0 52
-  text 12 0 "Дата"
-  text 12 6 "Мес"
-  text 13 6 "то"
-  text 12 10 "Би"
-  text 13 10 "лет"
-  text 12 18 "Станция назначения"
-  text 12 37 "Усл"
-  text 13 37 "перев"
-  text 12 46 "БГЖ$"
-  hline 14 0 52
+  part
+    text 0 0 52 center bold wrap 2 = setting.NStation
+  part
+    text 0 0 "Номер ведомости"
+    text 0 16 20 bold = sheet.roll
+    text 1 0 "Дата"
+    text 1 5 10 = date(sheet.DAT)
+    text 1 17 "Номер рейса"
+    text 1 29 15 = sheet.Nomer
+  part
+    text 0 0 "Маршрут"
+    text 0 8 44 wrap 2 = sheet.NameRoute
+  part
+    text 0 0 "Время отправления по расписанию"
+    text 0 32 5 = time(sheet.Rs_Time_Dep)
+    text 1 0 "Время отправления фактическое"
+    text 1 32 5 = time(sheet.TIME_DEP_FACT)
+  part
+    text 0 0 "Перевозчик"
+    text 0 11 41 wrap 3 = sheet.NameCarrier
+  part
+    text 0 0 "ЕГРЮЛ :"
+    text 0 8 20 = sheet.Kod_Carrier
+  part
+    text 0 0 "Марка автобуса"
+    text 0 15 15 wrap 2 = sheet.Name_Mark_Bus
+    text 0 31 "Гос номер"
+    text 0 41 11 = sheet.NOMER_BUS
+  part
+    text 0 0 "БУЛ"
+    text 0 4 10 = sheet.BUL
+  part
+    text 0 0 "Водитель "
+    text 0 9 43 wrap 3 = sheet.FIO_DRIVER
+  part
+    hline 0 0 52
+    text 1 0 "Дата"
+    text 1 6 "Мес"
+    text 2 6 "то"
+    text 1 10 "Би"
+    text 2 10 "лет"
+    text 1 18 "Станция назначения"
+    text 1 37 "Усл"
+    text 2 37 "перев"
+    text 1 46 "БГЖ$"
+    hline 3 0 52
 
 # One ticket: the boarding stop above it when it is not this station, the
 # discount document and the passenger's document below it when present.

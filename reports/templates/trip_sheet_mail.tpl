@@ -16,40 +16,49 @@ let A = ROUND_2(S * 0.1)
 let C = S - A
 
 band title
-  text 0 0 68 center bold = setting.NStation
-  text 1 0 "Номер ведомости"
-  text 1 16 20 bold = sheet.roll
-  text 2 0 "Дата"
-  text 2 5 10 = date(sheet.DAT)
-  text 2 17 "Номер рейса"
-  text 2 29 15 = sheet.Nomer
-  text 3 0 "Маршрут"
-  text 3 8 60 = sheet.NameRoute
-  text 4 0 "Время отправления по расписанию"
-  text 4 32 5 = time(sheet.Rs_Time_Dep)
-  text 5 0 "Время отправления фактическое"
-  text 5 32 5 = time(sheet.TIME_DEP_FACT)
-  text 6 0 "Перевозчик"
-  text 6 11 57 = sheet.NameCarrier
-  text 7 0 "Марка автобуса"
-  text 7 15 15 = sheet.Name_Mark_Bus
-  text 7 31 "Гос номер"
-  text 7 41 11 = sheet.NOMER_BUS
-  text 8 0 "БУЛ"
-  text 8 4 10 = sheet.BUL
-  text 9 0 "Водитель "
-  text 9 9 59 = sheet.FIO_DRIVER
-  hline 10 0 68
-  text 11 0 "Дата"
-  text 11 6 "Мес"
-  text 12 6 "то"
-  text 11 10 "Би"
-  text 12 10 "лет"
-  text 11 18 "Станция назначения"
-  text 11 49 "Усл"
-  text 12 49 "перев"
-  text 11 60 "БГЖ$"
-  hline 13 0 68
+  part
+    text 0 0 68 center bold wrap 2 = setting.NStation
+  part
+    text 0 0 "Номер ведомости"
+    text 0 16 20 bold = sheet.roll
+    text 1 0 "Дата"
+    text 1 5 10 = date(sheet.DAT)
+    text 1 17 "Номер рейса"
+    text 1 29 15 = sheet.Nomer
+  part
+    text 0 0 "Маршрут"
+    text 0 8 60 wrap 2 = sheet.NameRoute
+  part
+    text 0 0 "Время отправления по расписанию"
+    text 0 32 5 = time(sheet.Rs_Time_Dep)
+    text 1 0 "Время отправления фактическое"
+    text 1 32 5 = time(sheet.TIME_DEP_FACT)
+  part
+    text 0 0 "Перевозчик"
+    text 0 11 57 wrap 3 = sheet.NameCarrier
+  part
+    text 0 0 "Марка автобуса"
+    text 0 15 15 wrap 2 = sheet.Name_Mark_Bus
+    text 0 31 "Гос номер"
+    text 0 41 11 = sheet.NOMER_BUS
+  part
+    text 0 0 "БУЛ"
+    text 0 4 10 = sheet.BUL
+  part
+    text 0 0 "Водитель "
+    text 0 9 59 wrap 3 = sheet.FIO_DRIVER
+  part
+    hline 0 0 68
+    text 1 0 "Дата"
+    text 1 6 "Мес"
+    text 2 6 "то"
+    text 1 10 "Би"
+    text 2 10 "лет"
+    text 1 18 "Станция назначения"
+    text 1 49 "Усл"
+    text 2 49 "перев"
+    text 1 60 "БГЖ$"
+    hline 3 0 68
 
 band row tickets
   part

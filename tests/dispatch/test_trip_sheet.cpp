@@ -9,6 +9,7 @@
 #include "support/smtp_server.h"
 #include "support/testdb.h"
 #include "app/messages.h"
+#include "db/sql.h"
 #include "ui/common/mail_send.h"
 
 #include <QApplication>
@@ -310,6 +311,48 @@ TEST_F(ReportTripSheet, DirectPrintingWithoutPrinterLeavesAReadablePdf)
     const QString text = reportcheck::PdfText(path, &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_TRUE(reportcheck::ContainsLines(text, rpt::PlainText(sheetDocument(kTripSheetTemplate))));
+}
+
+// Long values are printed whole (on a further line where they do not fit),
+// and no character of the right copy falls beyond the paper's edge.
+TEST_F(ReportTripSheet, TheRightCopyStaysOnThePaperAndLongValuesPrintWhole)
+{
+    const QString model = QStringLiteral("Neoplan Tourliner");
+    const QString driver = QStringLiteral("Константинопольский-Салтыков Вольдемар Александрович-Оглы");
+    const QString carrier = QStringLiteral("Общество с ограниченной ответственностью «Волгодонские линии»");
+    QSqlDatabase con = dm->DbFastTrans();
+    ASSERT_TRUE(con.transaction());
+    ASSERT_TRUE(execOn(con, QStringLiteral("INSERT INTO MARK_BUS (MARK_BUS, NAME, SEAT) VALUES (4, ?, 49)"), {model}));
+    ASSERT_TRUE(execOn(con, QStringLiteral("UPDATE CARRIER SET NAME = ? WHERE CARRIER = 5"), {carrier}));
+    ASSERT_TRUE(execOn(con, QStringLiteral("UPDATE CRUISE_WORK SET MARK_BUS = 4, FIO_DRIVER = ? WHERE CRUISE_WORK = 42"),
+                           {driver}));
+    ASSERT_TRUE(con.commit());
+    NoPrinter noPrinter;
+    MessageCapture messages;
+    ASSERT_TRUE(PrintTripSheet(*dm, header(42), tickets(42), TripSheetOutput::Direct));
+    const QStringList pdfs = QDir(mailDir()).entryList({QStringLiteral("*.pdf")});
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString path = QDir(mailDir()).filePath(pdfs.first());
+
+    QString error;
+    const QVector<reportcheck::PdfWord> words = reportcheck::PdfWords(path, &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_FALSE(words.isEmpty());
+    double rightmost = 0;
+    for (const reportcheck::PdfWord& w : words) {
+        EXPECT_LE(w.xMax, w.pageWidth + 0.05) << "beyond the paper: " << w.text.toStdString();
+        rightmost = qMax(rightmost, w.xMax);
+    }
+    // The right copy reaches the last column: the summary's closing bracket.
+    EXPECT_GT(rightmost, words.first().pageWidth - 3 * 72 / 25.4);
+
+    // Each copy holds every word of the long values.
+    for (const QString& value : {model, driver, carrier})
+        for (const QString& word : value.split(QLatin1Char(' '))) {
+            const auto copies = std::count_if(words.cbegin(), words.cend(),
+                                              [&](const reportcheck::PdfWord& w) { return w.text == word; });
+            EXPECT_GE(copies, 2) << word.toStdString();
+        }
 }
 
 TEST_F(ReportTripSheet, MailStepExportsAFreshFileOrSendsNothing)

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QXmlStreamReader>
 #include <QRegularExpression>
 
 #include "reports/report_template.h"
@@ -68,6 +69,48 @@ QString PdfText(const QString& pdfPath, QString* error)
     if (p.exitCode() != 0)
         *error = QString::fromUtf8(p.readAllStandardError());
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QVector<PdfWord> PdfWords(const QString& pdfPath, QString* error)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"),
+                                          pdfPath, QStringLiteral("-")});
+    if (!p.waitForStarted(10000)) {
+        *error = QStringLiteral("pdftotext cannot be started");
+        return {};
+    }
+    p.waitForFinished(60000);
+    if (p.exitCode() != 0) {
+        *error = QString::fromUtf8(p.readAllStandardError());
+        return {};
+    }
+    QVector<PdfWord> words;
+    QXmlStreamReader xml(p.readAllStandardOutput());
+    int page = 0;
+    double width = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QXmlStreamAttributes a = xml.attributes();
+        if (xml.name() == QLatin1String("page")) {
+            ++page;
+            width = a.value(QLatin1String("width")).toDouble();
+        } else if (xml.name() == QLatin1String("word")) {
+            PdfWord w;
+            w.page = page;
+            w.pageWidth = width;
+            w.xMin = a.value(QLatin1String("xMin")).toDouble();
+            w.yMin = a.value(QLatin1String("yMin")).toDouble();
+            w.xMax = a.value(QLatin1String("xMax")).toDouble();
+            w.yMax = a.value(QLatin1String("yMax")).toDouble();
+            w.text = xml.readElementText();
+            words << w;
+        }
+    }
+    if (xml.hasError() && error)
+        *error = xml.errorString();
+    return words;
 }
 
 QString RtfText(const QByteArray& rtf)

@@ -22,6 +22,17 @@ namespace reportcheck {
 // The text of a PDF by pdftotext -layout; empty when the tool is missing.
 QString PdfText(const QString& pdfPath, QString* error);
 
+// A word of a PDF page with its box, in points from the page's top left.
+struct PdfWord {
+    int page = 0;          // 1-based
+    double pageWidth = 0;  // of its page
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+
+// The words of a PDF by pdftotext -bbox; empty (and `error` set) when the tool is missing.
+QVector<PdfWord> PdfWords(const QString& pdfPath, QString* error);
+
 // The plain text of an RTF file as our writer makes it: \par ends a line,
 // \page ends a page ("\f"), \uN? escapes are decoded, groups of the header
 // (font table) and control words are dropped.
