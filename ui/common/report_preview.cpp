@@ -1,4 +1,5 @@
 #include "ui/common/report_preview.h"
+#include "ui/common/file_pick.h"
 
 #include "app/settings.h"
 #include "ui/common/dialogs.h"
@@ -7,7 +8,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -155,9 +155,8 @@ void ReportPreview::exportAs(ExportFormat format)
     const QString suffix = ExportSuffix(format);
     const QString base = options_.documentName.isEmpty() ? report_.name : options_.documentName;
     const QString dir = options_.pdfDir.isEmpty() ? QDir::homePath() : options_.pdfDir;
-    QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить документ"),
-                                                QDir(dir).filePath(base + QLatin1Char('.') + suffix),
-                                                QStringLiteral("*.") + suffix);
+    QString path = PickSaveFile(QStringLiteral("Сохранить документ"), QDir(dir).filePath(base + QLatin1Char('.') + suffix),
+                                QStringLiteral("*.") + suffix, this);
     if (path.isEmpty())
         return;
     if (QFileInfo(path).suffix().isEmpty())
