@@ -3,7 +3,9 @@
 #include <QLoggingCategory>
 #include <QSocketNotifier>
 
+#include <atomic>
 #include <csignal>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,19 +13,45 @@ Q_LOGGING_CATEGORY(lcTermination, "dispatcher.termination")
 
 namespace {
 
-// The handler only writes the signal's number into a socket; the event loop
-// reads it on the other end.
+// The waiting thread writes the signal's number into a socket; the event
+// loop reads it on the other end.
 int gPipe[2] = {-1, -1};
-const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
-struct sigaction gPrevious[3];
+std::atomic<bool> gStopping{false};
+std::atomic<int> gArrived{0};
 
-extern "C" void onSignal(int signal)
+sigset_t terminationSet()
 {
-    const unsigned char n = static_cast<unsigned char>(signal);
-    [[maybe_unused]] const ssize_t written = ::write(gPipe[0], &n, 1);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGHUP);
+    return set;
+}
+
+void waitForSignals(int fd)
+{
+    const sigset_t set = terminationSet();
+    for (;;) {
+        int sig = 0;
+        if (sigwait(&set, &sig) != 0)
+            continue;
+        if (gStopping.load())
+            return;
+        if (gArrived.fetch_add(1) > 0)
+            ::_exit(128 + sig);   // asked again while the first is handled: no more waiting
+        const unsigned char n = static_cast<unsigned char>(sig);
+        [[maybe_unused]] const ssize_t written = ::write(fd, &n, 1);
+    }
 }
 
 }  // namespace
+
+void TTerminationSignals::HoldBack()
+{
+    const sigset_t set = terminationSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
 
 TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent)
 {
@@ -31,23 +59,21 @@ TTerminationSignals::TTerminationSignals(QObject* parent) : QObject(parent)
         qCWarning(lcTermination) << "termination signals are not handled";
         return;
     }
+    HoldBack();
+    gStopping = false;
+    gArrived = 0;
     notifier_ = new QSocketNotifier(gPipe[1], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TTerminationSignals::readSignal);
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-        struct sigaction sa = {};
-        sa.sa_handler = onSignal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        sigaction(kSignals[i], &sa, &gPrevious[i]);
-    }
+    waiter_ = std::thread(waitForSignals, gPipe[0]);
 }
 
 TTerminationSignals::~TTerminationSignals()
 {
     if (!notifier_)
         return;
-    for (size_t i = 0; i < std::size(kSignals); ++i)
-        sigaction(kSignals[i], &gPrevious[i], nullptr);
+    gStopping = true;
+    pthread_kill(waiter_.native_handle(), SIGHUP);
+    waiter_.join();
     delete notifier_;
     ::close(gPipe[0]);
     ::close(gPipe[1]);

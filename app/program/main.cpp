@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QSessionManager>
 
+#include <memory>
+
 #include "app/dmst.h"
 #include "app/termination.h"
 #include "app/program/screens.h"
@@ -12,6 +14,9 @@
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: the termination signals go to one waiting
+    // thread only (see TTerminationSignals).
+    TTerminationSignals::HoldBack();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dispatcher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Диспетчер"));
@@ -19,24 +24,35 @@ int main(int argc, char** argv)
     InstallMessageBoxes();
     RegisterScreens();
 
+    // A shutdown, a session manager's end and kill end every open loop (a
+    // message of the start-up included); then the dispatcher is logged out and
+    // the databases closed, so that the next login is not refused as "already
+    // at work".
+    bool ending = false;
+    const auto end = [&ending] {
+        ending = true;
+        QCoreApplication::exit(0);
+    };
+    TTerminationSignals termination;
+    QObject::connect(&termination, &TTerminationSignals::terminationRequested, &app, end);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [end](QSessionManager&) { end(); });
+
+    // The data module outlives every screen: the screens' statements and
+    // transactions are gone before the databases are closed.
+    std::unique_ptr<TDmSt> dm;
     // The main form comes first and does not touch the database.
     TFmDisp_Place main;
 
-    TDmSt dm;
-    if (dm.DataModuleCreate(QDir::currentPath()) != TDmSt::Startup::Ready)
+    dm = std::make_unique<TDmSt>();
+    const TDmSt::Startup started = dm->DataModuleCreate(QDir::currentPath());
+    if (ending)
+        return 0;
+    if (started != TDmSt::Startup::Ready)
         return 1;   // never let anyone work without the station database
 
-    main.Attach(dm);
+    main.Attach(*dm);
     // Closing the main form, by any means, logs out and ends the program.
     QObject::connect(&main, &QDialog::finished, &app, &QCoreApplication::quit);
-    // So do a shutdown, a session manager's end and kill: every open screen's
-    // loop ends, then the dispatcher is logged out and the databases closed,
-    // so that the next login is not refused as "already at work".
-    TTerminationSignals termination;
-    QObject::connect(&termination, &TTerminationSignals::terminationRequested, &app, [] { QCoreApplication::exit(0); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, [](QSessionManager&) {
-        QCoreApplication::exit(0);
-    });
     main.showMaximized();
     const int rc = app.exec();
     main.Logout();
