@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
 
 namespace rpt {
@@ -150,6 +151,13 @@ bool parseBool(const QString& w, bool* out)
     return false;
 }
 
+// What any paper can hold: a template asking for more is refused, so that
+// no template makes the renderer allocate without end.
+constexpr int kMaxColumns = 1000;
+constexpr int kMaxLines = 1000;
+constexpr double kMaxPaperMm = 5000;
+constexpr double kMaxFontPoints = 200;
+
 const QHash<QString, BandKind>& bandKinds()
 {
     static const QHash<QString, BandKind> kinds = {
@@ -208,6 +216,17 @@ private:
 
     bool grid() const { return t_->setup.kind == LayoutKind::Grid; }
 
+    // The room of a page in layout units: characters and lines (grid) or
+    // millimetres (page). The set-up is complete once the first band starts.
+    double pageWidth() const { return grid() ? t_->setup.columns : t_->setup.bodyWidth(); }
+    double pageHeight() const
+    {
+        const PageSetup& ps = t_->setup;
+        if (!grid())
+            return ps.bodyHeight();
+        return ps.lines > 0 ? ps.lines : std::floor(ps.bodyHeight() / (25.4 / 6.0) + 1e-9);
+    }
+
     bool numbers(Scanner& sc, int count, QVector<double>* out)
     {
         for (int i = 0; i < count; ++i) {
@@ -245,8 +264,12 @@ private:
             return true;
         }
         if (kw == QLatin1String("param")) {
-            while (!sc.atEnd())
-                t_->params << sc.word();
+            while (!sc.atEnd()) {
+                const QString name = sc.word();
+                if (name.isEmpty())
+                    return fail(QStringLiteral("param NAME NAME..."));
+                t_->params << name;
+            }
             return true;
         }
         static const QStringList setupWords = {
@@ -277,14 +300,14 @@ private:
         }
         QVector<double> n;
         if (kw == QLatin1String("paper")) {
-            if (!numbers(sc, 2, &n) || n[0] <= 0 || n[1] <= 0)
-                return fail(QStringLiteral("paper WIDTH HEIGHT in millimetres"));
+            if (!numbers(sc, 2, &n) || n[0] <= 0 || n[1] <= 0 || n[0] > kMaxPaperMm || n[1] > kMaxPaperMm)
+                return fail(QStringLiteral("paper WIDTH HEIGHT in millimetres, up to %1").arg(kMaxPaperMm));
             ps.paperWidth = n[0];
             ps.paperHeight = n[1];
             return true;
         }
         if (kw == QLatin1String("margins")) {
-            if (!numbers(sc, 4, &n))
+            if (!numbers(sc, 4, &n) || *std::min_element(n.cbegin(), n.cend()) < 0)
                 return fail(QStringLiteral("margins LEFT RIGHT TOP BOTTOM in millimetres"));
             ps.marginLeft = n[0];
             ps.marginRight = n[1];
@@ -293,22 +316,26 @@ private:
             return true;
         }
         if (kw == QLatin1String("columns") || kw == QLatin1String("lines")) {
-            if (!numbers(sc, 1, &n) || n[0] < 1)
-                return fail(QStringLiteral("%1 COUNT").arg(kw));
+            const int most = kw == QLatin1String("columns") ? kMaxColumns : kMaxLines;
+            if (!numbers(sc, 1, &n) || n[0] < 1 || n[0] > most)
+                return fail(QStringLiteral("%1 COUNT, from 1 to %2").arg(kw).arg(most));
             (kw == QLatin1String("columns") ? ps.columns : ps.lines) = static_cast<int>(n[0]);
             return true;
         }
         if (kw == QLatin1String("copies")) {
             ps.copies.clear();
             double d = 0;
-            while (sc.number(&d))
+            while (ps.copies.size() <= kMaxColumns && sc.number(&d)) {
+                if (d < 0 || d >= kMaxColumns)
+                    return fail(QStringLiteral("copies COLUMN COLUMN..."));
                 ps.copies << static_cast<int>(d);
+            }
             if (ps.copies.isEmpty() || !sc.atEnd())
                 return fail(QStringLiteral("copies COLUMN COLUMN..."));
             return true;
         }
         if (kw == QLatin1String("rule")) {
-            if (!numbers(sc, 1, &n))
+            if (!numbers(sc, 1, &n) || n[0] < 0 || n[0] >= kMaxColumns)
                 return fail(QStringLiteral("rule COLUMN"));
             ps.ruleColumn = static_cast<int>(n[0]);
             return true;
@@ -320,7 +347,7 @@ private:
         }
         if (kw == QLatin1String("font")) {
             QString err;
-            if (!sc.quoted(&ps.fontFamily, &err) || !numbers(sc, 1, &n) || n[0] <= 0)
+            if (!sc.quoted(&ps.fontFamily, &err) || !numbers(sc, 1, &n) || n[0] <= 0 || n[0] > kMaxFontPoints)
                 return fail(QStringLiteral("font \"Family\" SIZE"));
             ps.fontSize = n[0];
             return true;
@@ -357,6 +384,8 @@ private:
             } else if (opt == QLatin1String("height")) {
                 if (!numbers(sc, 1, &n))
                     return false;
+                if (n[0] < 0 || n[0] > pageHeight())
+                    return fail(QStringLiteral("height beyond the page"));
                 b.parts.first().height = n[0];
             } else if (opt == QLatin1String("newpage")) {
                 b.newPage = true;
@@ -393,6 +422,8 @@ private:
             if (opt == QLatin1String("height")) {
                 if (!numbers(sc, 1, &n))
                     return false;
+                if (n[0] < 0 || n[0] > pageHeight())
+                    return fail(QStringLiteral("height beyond the page"));
                 p.height = n[0];
             } else if (opt == QLatin1String("when")) {
                 p.when = sc.expr(&err);
@@ -500,11 +531,11 @@ private:
             else if (opt == QLatin1String("frame"))
                 it.frame = true;
             else if (opt == QLatin1String("wrap")) {
-                if (!sc.number(&d) || d < 1)
+                if (!sc.number(&d) || d < 1 || d > kMaxLines)
                     return fail(QStringLiteral("wrap LINES"));
                 it.wrap = static_cast<int>(d);
             } else if (opt == QLatin1String("size")) {
-                if (!sc.number(&d) || d <= 0)
+                if (!sc.number(&d) || d <= 0 || d > kMaxFontPoints)
                     return fail(QStringLiteral("size POINTS"));
                 it.fontSize = d;
             } else if (opt == QLatin1String("fill")) {
@@ -535,6 +566,13 @@ private:
             it.h = 1;
         if (grid() && it.kind == Item::Kind::VLine)
             it.w = 1;
+        if (it.x < 0 || it.y < 0 || it.w < 0 || it.h < 0 || it.x + it.w > pageWidth() || it.y + it.h > pageHeight())
+            return fail(grid() ? QStringLiteral("the item does not fit on the page (%1 columns, %2 lines)")
+                                     .arg(pageWidth())
+                                     .arg(pageHeight())
+                               : QStringLiteral("the item does not fit on the page (%1 x %2 mm)")
+                                     .arg(pageWidth())
+                                     .arg(pageHeight()));
         t_->bands.last().parts.last().items.append(it);
         implicitPart_ = false;
         return true;

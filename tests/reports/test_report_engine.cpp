@@ -187,6 +187,18 @@ TEST(ReportTemplate, MistakesAreToldWithTheirLine)
         {"band row rows\nband footer other\n", "line 2: no row band for other"},
         {"band row a master b\nband row b master a\n", "go round in a circle"},
         {"margins 150 150 0 0\n", "no room"},
+        // Every parse ends, and sizes beyond any paper are refused.
+        {"param \"x\"\n", "line 1: param NAME"},
+        {"param A 'b'\n", "line 1: param NAME"},
+        {"band title\n  text 10000000 0 \"x\"\n", "line 2: the item does not fit on the page"},
+        {"columns 20\nband title\n  text 0 15 10 = 1\n", "line 3: the item does not fit on the page (20 columns"},
+        {"columns 1000000000\n", "line 1: columns COUNT"},
+        {"lines 100000000\n", "line 1: lines COUNT"},
+        {"band title\n  text 0 0 5 wrap 100000000 = 1\n", "line 2: wrap LINES"},
+        {"band title height 1e9\n", "line 1: height beyond the page"},
+        {"copies 0 1e12\n", "line 1: copies COLUMN"},
+        {"layout page\nband title\n  text 0 0 1e9 \"x\"\n", "line 3: the item does not fit on the page"},
+        {"paper 1e9 1e9\n", "line 1: paper WIDTH HEIGHT"},
     };
     for (const Case& c : cases) {
         Template t;
