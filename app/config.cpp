@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSettings>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTextStream>
 
@@ -31,10 +31,11 @@ QString WorkstationConfig::builtInDefaultStationPath()
     return QStringLiteral("/var/lib/dispatcher/station.fdb");
 }
 
-static QString findConfigFile(const QString& workDir)
+static QString findConfigFile(const QString& workDir, bool* named)
 {
     const QString env = qEnvironmentVariable("DISPATCHER_CONF");
-    if (!env.isEmpty())
+    *named = !env.isEmpty();
+    if (*named)
         return env;
     const QString local = QDir(workDir).filePath(QStringLiteral("dispatcher.conf"));
     if (QFileInfo::exists(local))
@@ -46,26 +47,73 @@ static QString findConfigFile(const QString& workDir)
     return {};
 }
 
+ConfFile ConfFile::read(const QString& path)
+{
+    ConfFile conf;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        conf.problems << QStringLiteral("файл %1 не читается: %2").arg(path, f.errorString());
+        return conf;
+    }
+    conf.exists = true;
+    QTextStream in(&f);
+    in.setEncoding(QStringConverter::Utf8);
+    QString section;
+    for (int lineNo = 1; !in.atEnd(); ++lineNo) {
+        const QString line = in.readLine().trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#')))
+            continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
+        if (key.isEmpty()) {
+            conf.problems << QStringLiteral("%1, строка %2: не строка вида «ключ = значение»").arg(path).arg(lineNo);
+            continue;
+        }
+        conf.values.insert(section.isEmpty() ? key : section + QLatin1Char('/') + key, line.mid(eq + 1).trimmed());
+    }
+    return conf;
+}
+
+static bool yes(const QString& v)
+{
+    const QString t = v.trimmed().toLower();
+    return t == QLatin1String("yes") || t == QLatin1String("true") || t == QLatin1String("1")
+           || t == QLatin1String("on");
+}
+
 WorkstationConfig WorkstationConfig::load(const QString& workDir)
 {
     WorkstationConfig c;
     c.defaultStationPath = builtInDefaultStationPath();
     c.pdfDir = QDir::home().filePath(QStringLiteral("dispatcher-documents"));
 
-    c.configFile = findConfigFile(workDir);
-    if (!c.configFile.isEmpty() && QFileInfo::exists(c.configFile)) {
-        QSettings s(c.configFile, QSettings::IniFormat);
-        c.dbUser = s.value(QStringLiteral("database/user")).toString();
-        c.dbPassword = s.value(QStringLiteral("database/password")).toString();
-        c.defaultStationPath = s.value(QStringLiteral("database/default_path"), c.defaultStationPath).toString();
-        c.pdfDir = s.value(QStringLiteral("printing/pdf_dir"), c.pdfDir).toString();
-        if (!c.dbPassword.isEmpty()) {
-            const QFile::Permissions p = QFileInfo(c.configFile).permissions();
-            if (p & (QFile::ReadGroup | QFile::ReadOther))
-                qCWarning(lcConfig).noquote() << c.configFile
-                    << "holds the database password and is readable by others; chmod 600 it";
+    bool named = false;
+    c.configFile = findConfigFile(workDir, &named);
+    if (!c.configFile.isEmpty()) {
+        if (named && !QFileInfo::exists(c.configFile)) {
+            c.problems << QStringLiteral("DISPATCHER_CONF указывает на файл %1, которого нет").arg(c.configFile);
+        } else {
+            const ConfFile s = ConfFile::read(c.configFile);
+            c.problems << s.problems;
+            c.dbUser = s.value(QStringLiteral("database/user"));
+            c.dbPassword = s.value(QStringLiteral("database/password"));
+            c.defaultStationPath = s.value(QStringLiteral("database/default_path"), c.defaultStationPath);
+            c.pdfDir = s.value(QStringLiteral("printing/pdf_dir"), c.pdfDir);
+            c.mailPlainToLoopback = yes(s.value(QStringLiteral("mail/plain_to_loopback")));
+            if (!c.dbPassword.isEmpty()) {
+                const QFile::Permissions p = QFileInfo(c.configFile).permissions();
+                if (p & (QFile::ReadGroup | QFile::ReadOther))
+                    qCWarning(lcConfig).noquote() << c.configFile
+                        << "holds the database password and is readable by others; chmod 600 it";
+            }
         }
     }
+    for (const QString& problem : std::as_const(c.problems))
+        qCWarning(lcConfig).noquote() << problem;
     if (qEnvironmentVariableIsSet("ISC_USER"))
         c.dbUser = qEnvironmentVariable("ISC_USER");
     if (qEnvironmentVariableIsSet("ISC_PASSWORD"))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,22 @@ struct StationIni {
 
     QString line(int n) const { return lines.value(n - 1); } // 1-based
     static StationIni read(const QString& path);
+};
+
+// dispatcher.conf: "[section]" lines and "key = value" lines; blank lines and
+// lines starting with ';' or '#' are skipped. A value is everything after the
+// first '=' with the blanks around it removed, taken literally: commas,
+// semicolons, quotes and backslashes are part of it.
+struct ConfFile {
+    bool exists = false;
+    QHash<QString, QString> values;   // "section/key" -> value
+    QStringList problems;             // lines that could not be read, for the log and the user
+
+    QString value(const QString& key, const QString& fallback = QString()) const
+    {
+        return values.value(key, fallback);
+    }
+    static ConfFile read(const QString& path);
 };
 
 // Settings of this workstation that are not kept in the station database:
@@ -23,6 +40,9 @@ struct WorkstationConfig {
     QString defaultStationPath;  // used when station.ini is missing
     QString pdfDir;              // where documents go on a workstation without a printer
     QString configFile;          // the file that was read, empty when none
+    bool mailPlainToLoopback = false;  // [mail] plain_to_loopback: mail credentials may go
+                                       // unencrypted to a mail server on this machine
+    QStringList problems;        // what could not be read (a named file missing, bad lines)
 
     static QString builtInDefaultStationPath();
     static WorkstationConfig load(const QString& workDir);

@@ -73,6 +73,11 @@ QSqlDatabase TDmSt::DbWReportTr() const { return report_->role(QStringLiteral("D
 QSqlDatabase TDmSt::DbFReportTr() const { return report_->role(QStringLiteral("DbFReportTr")); }
 QSqlDatabase TDmSt::DbRReportTr() const { return report_->role(QStringLiteral("DbRReportTr")); }
 
+QString TDmSt::MsgConfigProblems(const QStringList& problems)
+{
+    return QStringLiteral(" Настройки рабочего места прочитаны не полностью: %1 ").arg(problems.join(QStringLiteral("; ")));
+}
+
 QString TDmSt::MsgNoConfig() { return QStringLiteral("Отсутствует файл конфигурации "); }
 QString TDmSt::MsgNoCheckout() { return QStringLiteral(" Данный кассовый аппарат отсутствует в системе "); }
 QString TDmSt::MsgReady() { return QStringLiteral("Система готова к работе "); }
@@ -87,6 +92,11 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
     // No reports override yet; the fallback station path.
     ReportBasePath.clear();
     QString stationPath = config_.defaultStationPath;
+
+    // What of the workstation's own settings could not be read is said, not
+    // silently replaced by defaults.
+    if (!config_.problems.isEmpty())
+        Messages::Show(MsgConfigProblems(config_.problems));
 
     // station.ini: the station database (line 1) and the reports database (line 5).
     const StationIni ini = StationIni::read(QDir(workDir).filePath(QStringLiteral("station.ini")));

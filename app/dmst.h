@@ -300,6 +300,7 @@ public:
 
     // Texts of the start-up messages.
     static QString MsgNoConfig();
+    static QString MsgConfigProblems(const QStringList& problems);
     static QString MsgNoCheckout();
     static QString MsgReady();
     static QString MsgBadNumber(int line, const QString& text);

@@ -53,6 +53,7 @@ rpt::PreviewOptions previewOptions(TDmSt& dm, const QString& documentName, const
     o.pdfDir = dm.Config().pdfDir;
     o.documentName = documentName;
     o.mailSettings = &dm.QSetting();
+    o.mailPlainToLoopback = dm.Config().mailPlainToLoopback;
     o.mailTo = dm.QSetting().text(Setting::S_TO).trimmed();
     o.mailSubject = subject;
     return o;
@@ -194,6 +195,7 @@ MailOutcome MailTripSheet(TDmSt& dm, const rpt::RenderedReport& report, const QS
         return MailOutcome::ExportFailed;
     }
     const QString to = dm.QSetting().text(Setting::S_TO).trimmed();
-    return SendFileByMail(dm.QSetting(), path, to, subjectOf(tripNumber, date), parent) ? MailOutcome::Sent
+    return SendFileByMail(dm.QSetting(), path, to, subjectOf(tripNumber, date), parent,
+                          dm.Config().mailPlainToLoopback) ? MailOutcome::Sent
                                                                                           : MailOutcome::SendFailed;
 }

@@ -69,6 +69,13 @@ struct CurlLists {
 } // namespace
 #endif
 
+bool IsLoopbackHost(const QString& host)
+{
+    const QString h = host.trimmed().toLower();
+    return h == QLatin1String("localhost") || h == QLatin1String("::1") || h == QLatin1String("[::1]")
+           || h.startsWith(QLatin1String("127."));
+}
+
 bool SendMail(const MailSettings& settings, const QString& file, const QStringList& recipients,
               const QString& subject, QString* error)
 {
@@ -102,7 +109,11 @@ bool SendMail(const MailSettings& settings, const QString& file, const QStringLi
     const QByteArray password = settings.password.toUtf8();
     curl_easy_setopt(c.curl, CURLOPT_ERRORBUFFER, errbuf);
     curl_easy_setopt(c.curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c.curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    // The login and password never travel unencrypted, unless the station
+    // allowed that for a mail server on this machine.
+    const bool tlsRequired = !user.isEmpty() && settings.port != 465
+                             && !(settings.plainToLoopback && IsLoopbackHost(settings.host));
+    curl_easy_setopt(c.curl, CURLOPT_USE_SSL, static_cast<long>(tlsRequired ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(c.curl, CURLOPT_CONNECTTIMEOUT, 20L);
     curl_easy_setopt(c.curl, CURLOPT_TIMEOUT, 180L);
     curl_easy_setopt(c.curl, CURLOPT_NOSIGNAL, 1L);
@@ -140,6 +151,11 @@ bool SendMail(const MailSettings& settings, const QString& file, const QStringLi
     curl_easy_setopt(c.curl, CURLOPT_MIMEPOST, c.mime);
 
     const CURLcode rc = curl_easy_perform(c.curl);
+    if (rc == CURLE_USE_SSL_FAILED && tlsRequired)
+        return fail(QStringLiteral("%1 offers no TLS: the login is not sent unencrypted, nothing was sent "
+                                   "(a server on this machine may be allowed with [mail] plain_to_loopback = yes "
+                                   "in dispatcher.conf)")
+                        .arg(settings.host));
     if (rc != CURLE_OK) {
         return fail(QStringLiteral("%1 (%2)")
                         .arg(QString::fromUtf8(errbuf[0] ? errbuf : curl_easy_strerror(rc)))

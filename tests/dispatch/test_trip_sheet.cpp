@@ -136,6 +136,7 @@ protected:
         db.writeStationIni({db.path(), QStringLiteral("0")});
         WorkstationConfig cfg = WorkstationConfig::load(db.dir());
         cfg.pdfDir = docs.filePath(QStringLiteral("documents"));
+        cfg.mailPlainToLoopback = true;   // the test's mail server speaks no TLS
         dm = std::make_unique<TDmSt>(cfg);
         MessageCapture startup;
         ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);

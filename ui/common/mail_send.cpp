@@ -9,9 +9,10 @@
 
 Q_LOGGING_CATEGORY(lcMailSend, "dispatcher.mail")
 
-MailSettings MailSettingsOf(const SettingsRecord& s)
+MailSettings MailSettingsOf(const SettingsRecord& s, bool plainToLoopback)
 {
     MailSettings m;
+    m.plainToLoopback = plainToLoopback;
     m.host = s.text(Setting::S_SMTP).trimmed();
     m.port = s.integer(Setting::S_PORT, 25);
     if (m.port <= 0)
@@ -38,7 +39,7 @@ QString MsgSendFailed()
 }
 
 bool SendFileByMail(const SettingsRecord& settings, const QString& file, const QString& recipients,
-                    const QString& subject, QWidget* parent)
+                    const QString& subject, QWidget* parent, bool plainToLoopback)
 {
     const QString to = recipients.trimmed();
     if (to.isEmpty()) {
@@ -49,7 +50,7 @@ bool SendFileByMail(const SettingsRecord& settings, const QString& file, const Q
     if (cursor)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     QString error;
-    const bool ok = SendMail(MailSettingsOf(settings), file, SplitRecipients(to), subject, &error);
+    const bool ok = SendMail(MailSettingsOf(settings, plainToLoopback), file, SplitRecipients(to), subject, &error);
     if (cursor)
         QApplication::restoreOverrideCursor();
     if (!ok) {

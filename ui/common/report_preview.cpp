@@ -179,7 +179,7 @@ void ReportPreview::sendByMail()
     if (!dir.isValid() || !exportTo(ExportFormat::Rtf, path))
         return;
     const QString subject = options_.mailSubject.isEmpty() ? report_.title : options_.mailSubject;
-    SendFileByMail(*options_.mailSettings, path, to, subject, this);
+    SendFileByMail(*options_.mailSettings, path, to, subject, this, options_.mailPlainToLoopback);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent* e)

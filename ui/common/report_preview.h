@@ -16,6 +16,7 @@ struct PreviewOptions {
     const SettingsRecord* mailSettings = nullptr; // "Почта" is offered when given
     QString mailTo;                               // recipients offered
     QString mailSubject;
+    bool mailPlainToLoopback = false;             // see MailSettings
 };
 
 // The preview window of a prepared document: page through it, print chosen
