@@ -59,11 +59,17 @@ WorkstationConfig WorkstationConfig::load(const QString& workDir)
         c.dbPassword = s.value(QStringLiteral("database/password")).toString();
         c.defaultStationPath = s.value(QStringLiteral("database/default_path"), c.defaultStationPath).toString();
         c.pdfDir = s.value(QStringLiteral("printing/pdf_dir"), c.pdfDir).toString();
-        if (!c.dbPassword.isEmpty()) {
+        c.dbfDir = s.value(QStringLiteral("export/dbf_dir")).toString();
+        c.siteHost = s.value(QStringLiteral("internet/host")).toString();
+        c.sitePort = s.value(QStringLiteral("internet/port")).toInt();
+        c.siteDatabase = s.value(QStringLiteral("internet/database")).toString();
+        c.siteUser = s.value(QStringLiteral("internet/user")).toString();
+        c.sitePassword = s.value(QStringLiteral("internet/password")).toString();
+        if (!c.dbPassword.isEmpty() || !c.sitePassword.isEmpty()) {
             const QFile::Permissions p = QFileInfo(c.configFile).permissions();
             if (p & (QFile::ReadGroup | QFile::ReadOther))
                 qCWarning(lcConfig).noquote() << c.configFile
-                    << "holds the database password and is readable by others; chmod 600 it";
+                    << "holds a password and is readable by others; chmod 600 it";
         }
     }
     if (qEnvironmentVariableIsSet("ISC_USER"))
