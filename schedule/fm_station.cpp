@@ -105,7 +105,6 @@ TFmStation::TFmStation(TDmSt& dm, QWidget* parent) : TFmBase(parent), dm_(dm)
     setWindowTitle(QStringLiteral("Справочник пунктов назначения"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
-    setEscCancels(false);
     build();
     // On creation: search by name, add a station, the station and distance
     // pages in front, today's dates.
@@ -497,8 +496,10 @@ bool TFmStation::RenameStation()
     const int row = CurrentRow();
     if (name.isEmpty() || row < 0)
         return false;
-    if (!PostStation(row, QStringLiteral("NAME"), name))
+    // The name is not editable in the grid: written past its editor.
+    if (!postStation(row, QStringLiteral("NAME"), name))
         return false;
+    stations_->setValue(row, QStringLiteral("NAME"), name);
     DBGStation->setFocus();
     return true;
 }
