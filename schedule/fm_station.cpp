@@ -136,6 +136,7 @@ void TFmStation::build()
     bar->addWidget(EdName, 3);
     bar->addWidget(CbAddRank);
     bar->addWidget(BtnClearName);
+    bar->addWidget(buildNavigator());
     bar->addStretch(1);
     bar->addWidget(BtnDbf);
     bar->addWidget(BtnSite);
@@ -236,7 +237,7 @@ QWidget* TFmStation::buildStationsPage()
              [](const TRecordModel& m, int r) { return unitText(m.value(r, "BAGGAGE_FIX")); }},
         },
         this);
-    stations_->setWriter([this](int row, const QString& field, const QVariant& v) { return postStation(row, field, v); });
+    stations_->setWriter([this](int row, const QString& field, QVariant& v) { return postStation(row, field, v); });
     DBGStation = MakeGrid(page, "DBGStation",
                           QStringLiteral("F3-Изменить наименование F4 - удалить информацию F6 - изменить информацию "
                                          "о категории"),
@@ -274,6 +275,44 @@ QWidget* TFmStation::buildStationsPage()
             PrefixSearch();
     });
     return page;
+}
+
+// The navigator of the station list: no insert and no delete (those are the
+// add box and F4).
+QWidget* TFmStation::buildNavigator()
+{
+    NavStation = new QWidget(this);
+    NavStation->setObjectName(QStringLiteral("NavStation"));
+    auto* h = new QHBoxLayout(NavStation);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(1);
+    const auto add = [&](const char* name, const QString& text, const QString& tip, auto act) {
+        QPushButton* b = button(NavStation, name, text);
+        b->setToolTip(tip);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setMaximumWidth(32);
+        connect(b, &QPushButton::clicked, this, act);
+        h->addWidget(b);
+    };
+    add("NavFirst", QStringLiteral("|<"), QStringLiteral("Первая"), [this] { SetCurrentRow(0); });
+    add("NavPrior", QStringLiteral("<"), QStringLiteral("Предыдущая"), [this] { SetCurrentRow(qMax(0, CurrentRow() - 1)); });
+    add("NavNext", QStringLiteral(">"), QStringLiteral("Следующая"),
+        [this] { SetCurrentRow(qMin(stations_->rowCount() - 1, CurrentRow() + 1)); });
+    add("NavLast", QStringLiteral(">|"), QStringLiteral("Последняя"), [this] { SetCurrentRow(stations_->rowCount() - 1); });
+    add("NavEdit", QStringLiteral("▲"), QStringLiteral("Изменить"), [this] {
+        DBGStation->setFocus();
+        const QModelIndex i = DBGStation->currentIndex();
+        if (i.isValid() && (stations_->flags(i) & Qt::ItemIsEditable))
+            DBGStation->edit(i);
+    });
+    add("NavPost", QStringLiteral("✓"), QStringLiteral("Сохранить"), [this] {
+        // Leaving the cell's editor stores what it holds.
+        if (QWidget* editor = DBGStation->indexWidget(DBGStation->currentIndex()); editor || DBGStation->isAncestorOf(focusWidget()))
+            DBGStation->setFocus();
+    });
+    add("NavCancel", QStringLiteral("✗"), QStringLiteral("Отменить"), [this] { CancelCellEdit(DBGStation); });
+    add("NavRefresh", QStringLiteral("↻"), QStringLiteral("Обновить"), [this] { LoadStations(); });
+    return NavStation;
 }
 
 QWidget* TFmStation::buildMergePage()
@@ -330,8 +369,10 @@ void TFmStation::showEvent(QShowEvent* e)
 
 void TFmStation::cancel()
 {
-    // Esc in the search, add and rename boxes is theirs (formKeyPress); in
-    // the grids it closes the screen.
+    // Esc in the search, add and rename boxes is theirs (formKeyPress); in a
+    // cell being edited it drops the edit; in the grids it closes the screen.
+    if (CancelCellEdit(DBGStation))
+        return;
     reject();
 }
 

@@ -110,6 +110,7 @@ public:
     QLineEdit* EdName = nullptr;          // add box
     QComboBox* CbAddRank = nullptr;       // Станция / Остановка / Поворот
     QPushButton* BtnClearName = nullptr;
+    QWidget* NavStation = nullptr;        // first, prior, next, last, edit, post, cancel, refresh
     QPushButton* BtnDbf = nullptr;
     QPushButton* BtnSite = nullptr;
     QTabWidget* PcUpper = nullptr;        // Автостанции, Группировать
@@ -190,6 +191,7 @@ private:
     bool loadStationList(const QString& where, const QVariantList& binds, const QString& order, int keepKey = 0);
     void stationScrolled();
     bool stationKeyPress(QKeyEvent* e);
+    QWidget* buildNavigator();
     bool postStation(int row, const QString& field, const QVariant& value);
     bool postTripType(int row, const QString& field, const QVariant& value);
     void loadMembers();

@@ -73,7 +73,11 @@ TFmTypeCruise::TFmTypeCruise(TDmSt& dm, int station, QWidget* parent) : TFmBase(
              [](const TRecordModel& m, int r) { return shortDate(m.value(r, "DAT_END")); }},
         },
         this);
-    types_->setWriter([this](int row, const QString& f, const QVariant& val) { return post(row, f, val); });
+    types_->setWriter([this](int row, const QString& f, QVariant& val) {
+        if (f == QLatin1String("SHORT") && !val.isNull())
+            val = val.toString().trimmed().left(3);
+        return post(row, f, val);
+    });
     DBGTypes = MakeGrid(this, "DBGTypes", QStringLiteral("Enter/DblClick - Выбор Esc - Выход"), types_);
     DBGTypes->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     DBGTypes->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -187,8 +191,6 @@ bool TFmTypeCruise::PostType(int row, const QString& field, const QVariant& valu
 bool TFmTypeCruise::post(int row, const QString& field, const QVariant& value)
 {
     QVariant v = value;
-    if (field == QLatin1String("SHORT") && !v.isNull())
-        v = v.toString().trimmed().left(3);
     if (field == QLatin1String("ST_TAKE") || field == QLatin1String("KOMISSION") || field == QLatin1String("BAGGAGE")) {
         bool ok = true;
         if (!v.isNull())
@@ -214,6 +216,13 @@ bool TFmTypeCruise::post(int row, const QString& field, const QVariant& value)
     case TRowEditor::Save::Failed: Messages::Show(errorText(err), this); return false;
     }
     return false;
+}
+
+void TFmTypeCruise::cancel()
+{
+    // Esc in a cell being edited drops the edit; elsewhere it closes.
+    if (!CancelCellEdit(DBGTypes))
+        close();
 }
 
 bool TFmTypeCruise::formKeyPress(QWidget* target, QKeyEvent* e)

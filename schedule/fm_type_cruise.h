@@ -40,6 +40,7 @@ public:
 protected:
     bool formKeyPress(QWidget* target, QKeyEvent* e) override;
     void confirm() override {}
+    void cancel() override;
 
 private:
     bool post(int row, const QString& field, const QVariant& value);

@@ -1,6 +1,9 @@
 #include "schedule/record_model.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QSqlRecord>
 
 #include "db/row_editor.h"
@@ -154,4 +157,19 @@ QVariant MoneyText(const QVariant& v)
     if (v.isNull() || !v.isValid())
         return QString();
     return QString::number(v.toDouble(), 'f', 2);
+}
+
+bool CancelCellEdit(QTableView* grid)
+{
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || editor == grid || !grid->isAncestorOf(editor))
+        return false;
+    while (editor->parentWidget() && editor->parentWidget() != grid->viewport())
+        editor = editor->parentWidget();
+    QAbstractItemDelegate* delegate = grid->itemDelegateForColumn(grid->currentIndex().column());
+    if (!delegate)
+        delegate = grid->itemDelegate();
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    grid->setFocus();
+    return true;
 }

@@ -13,6 +13,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QTableView;
+
 #include "db/sql.h"
 
 // The rows of one select held in memory for a grid of the reference books:
@@ -32,8 +34,9 @@ public:
         bool editable = false;
         Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     };
-    // (row, field, value) -> whether the value was stored.
-    using Writer = std::function<bool(int row, const QString& field, const QVariant& value)>;
+    // (row, field, value) -> whether the value was stored; the writer may
+    // change the value to the one it stored.
+    using Writer = std::function<bool(int row, const QString& field, QVariant& value)>;
     using Painter = std::function<QVariant(int row, int role)>;
 
     TRecordModel(QString keyField, QVector<Column> columns, QObject* parent = nullptr);
@@ -71,6 +74,10 @@ private:
     Writer writer_;
     Painter painter_;
 };
+
+// Closes the cell editor of `grid` that holds the focus without storing
+// it, and gives the grid the focus; false when no cell is being edited.
+bool CancelCellEdit(QTableView* grid);
 
 // Amounts with two decimals; null shown empty.
 QVariant MoneyText(const QVariant& v);

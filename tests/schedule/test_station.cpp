@@ -316,3 +316,23 @@ TEST_F(StationTest, InformationPageNeedsATripAndForgetsItWhenCleared)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StationTest, EscInACellDropsTheEditAndKeepsTheScreen)
+{
+    open();
+    go(4);
+    fm->DBGStation->setCurrentIndex(fm->Stations()->index(fm->CurrentRow(), fm->Stations()->columnOf("KOD")));
+    type("5");
+    ASSERT_NE(focused(), fm->DBGStation);
+    press(Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fm->isVisible());
+    EXPECT_EQ(focused(), fm->DBGStation);
+    EXPECT_EQ(value("SELECT KOD FROM STATION WHERE STATION = 4").toString(), "0620004");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(fm->isVisible());
+}
+
+} // namespace
