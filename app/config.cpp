@@ -104,11 +104,17 @@ WorkstationConfig WorkstationConfig::load(const QString& workDir)
             c.defaultStationPath = s.value(QStringLiteral("database/default_path"), c.defaultStationPath);
             c.pdfDir = s.value(QStringLiteral("printing/pdf_dir"), c.pdfDir);
             c.mailPlainToLoopback = yes(s.value(QStringLiteral("mail/plain_to_loopback")));
-            if (!c.dbPassword.isEmpty()) {
+            c.dbfDir = s.value(QStringLiteral("export/dbf_dir"));
+            c.siteHost = s.value(QStringLiteral("internet/host"));
+            c.sitePort = s.value(QStringLiteral("internet/port")).toInt();
+            c.siteDatabase = s.value(QStringLiteral("internet/database"));
+            c.siteUser = s.value(QStringLiteral("internet/user"));
+            c.sitePassword = s.value(QStringLiteral("internet/password"));
+            if (!c.dbPassword.isEmpty() || !c.sitePassword.isEmpty()) {
                 const QFile::Permissions p = QFileInfo(c.configFile).permissions();
                 if (p & (QFile::ReadGroup | QFile::ReadOther))
                     qCWarning(lcConfig).noquote() << c.configFile
-                        << "holds the database password and is readable by others; chmod 600 it";
+                        << "holds a password and is readable by others; chmod 600 it";
             }
         }
     }

@@ -39,6 +39,14 @@ struct WorkstationConfig {
     QString dbPassword;          // never logged or shown
     QString defaultStationPath;  // used when station.ini is missing
     QString pdfDir;              // where documents go on a workstation without a printer
+    QString dbfDir;              // where dBase exports go ([export] dbf_dir), empty: the documents folder
+    // The site's internet database ([internet]); empty entries fall back to
+    // the settings record, except the password, which is kept here only.
+    QString siteHost;
+    int sitePort = 0;
+    QString siteDatabase;
+    QString siteUser;
+    QString sitePassword;        // never logged or shown
     QString configFile;          // the file that was read, empty when none
     bool mailPlainToLoopback = false;  // [mail] plain_to_loopback: mail credentials may go
                                        // unencrypted to a mail server on this machine

@@ -335,48 +335,30 @@ bool TDmSt::DeleteTrips(const QString& filter, const QVariantList& binds, const 
 
 bool TDmSt::DeleteStation(int station)
 {
+    // A station that trips stop at stays: removing its stops would break the
+    // chain of stops (PARENT/CHILDREN) and the fares and times of the stops
+    // beside it. Its trips are changed first.
     const QSqlDatabase db = DbFastTrans();
     QSqlError err;
     bool ok = false;
+    int trips = 0;
     {
         Transaction tx(db);
-        Repeated times(db, QStringLiteral("DELETE FROM STAY_TIME\nWHERE (STAY = ?)"));
-        QSqlQuery fareQ(db);
-        // Fares and times of the stops of one statement's rows.
-        const auto clearStops = [&](const QString& select) {
-            std::vector<int> stops;
-            if (!keys(db, select, &stops, &err))
-                return false;
-            if (!stops.empty() && !fareQ.prepare(QStringLiteral("DELETE FROM CRUISE_TARIF\n"
-                                                                 "WHERE (STAY_IN = ?) OR (STAY_OUT = ?)"))) {
-                err = fareQ.lastError();
-                return false;
-            }
-            for (int stop : stops) {
-                fareQ.bindValue(0, stop);
-                fareQ.bindValue(1, stop);
-                if (!fareQ.exec()) {
-                    err = fareQ.lastError();
-                    return false;
-                }
-                if (!times.run(stop, &err))
-                    return false;
-            }
-            return true;
-        };
-        ok = tx.active()
+        if (tx.active())
+            trips = scalar(db, QStringLiteral("SELECT COUNT(DISTINCT CRUISE) FROM STAY\nWHERE STATION = %1").arg(station),
+                           {}, -1)
+                        .toInt();
+        ok = tx.active() && trips == 0
              && execOn(db, QStringLiteral("DELETE FROM DISTANCE\nWHERE (ST1 = %1) OR (ST2 = %1)").arg(station), {}, &err)
-             && clearStops(QStringLiteral("SELECT STAY FROM STAY\nWHERE STATION = %1").arg(station))
-             && execOn(db, QStringLiteral("DELETE FROM STAY\nWHERE STATION = %1").arg(station), {}, &err)
-             && clearStops(QStringLiteral("SELECT STAY FROM STAY\nWHERE PARENT = %1").arg(station))
-             && clearStops(QStringLiteral("SELECT STAY FROM STAY\nWHERE CHILDREN = %1").arg(station))
-             && execOn(db, QStringLiteral("DELETE FROM STAY\nWHERE CHILDREN = %1").arg(station), {}, &err)
              && execOn(db, QStringLiteral("DELETE FROM STATION\nWHERE STATION = %1").arg(station), {}, &err)
              && tx.commit();
         if (!ok && err.isValid())
             qCWarning(lcDelete).noquote() << "station" << station << "not deleted:" << err.text();
     }
-    if (!ok)
+    if (trips > 0)
+        Messages::Show(QStringLiteral(" Пункт назначения входит в рейсы (количество рейсов: %1). Удаление невозможно ")
+                           .arg(trips));
+    else if (!ok)
         Messages::Show(QStringLiteral(" Ошибка при удалении "));
     return ok;
 }

@@ -211,8 +211,9 @@ public:
     // Every trip of "SELECT CRUISE,NOMER,CUR_DAT FROM CRUISE" + filter, as
     // DeleteTripSheets ("Ошибка при удалении рейсов ").
     bool DeleteTrips(const QString& filter, const QVariantList& binds = {}, const Progress& progress = {});
-    // A station with its distances and the stops, times and fares at it;
-    // commits, or rolls back and reports " Ошибка при удалении ".
+    // A station with its distances; commits, or rolls back and reports
+    // " Ошибка при удалении ". A station that trips stop at is refused with
+    // the number of those trips (its stops are not torn out of the trips).
     bool DeleteStation(int station);
 
     // --- fares and distances (dm_fares.cpp) --------------------------------

@@ -1,6 +1,8 @@
 #include "app/program/screens.h"
 
 #include "dispatch/fm_cruise_day.h"
+#include "schedule/fm_station.h"
+#include "schedule/fm_station_rep.h"
 #include "ui/common/menu.h"
 #include "ui/common/pickers.h"
 
@@ -11,5 +13,15 @@ void RegisterScreens()
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
         return TPick{picked.sheet, picked.description};
+    });
+    // The station reference book; the hint is the search text to start with.
+    InstallPicker(TBook::Station, [](TDmSt& dm, QWidget* parent, const QString& hint) {
+        const TFmStation::TPicked picked = TFmStation::PickStation(dm, hint, parent);
+        return TPick{picked.station, picked.name};
+    });
+    // A station of the network: its reports code, name and database path.
+    InstallPicker(TBook::ReportStation, [](TDmSt& dm, QWidget* parent, const QString&) {
+        const TFmStation_Rep::TPicked picked = TFmStation_Rep::PickReportStation(dm, parent);
+        return TPick{picked.code, picked.name, picked.path};
     });
 }

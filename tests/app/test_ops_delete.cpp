@@ -151,40 +151,52 @@ TEST_F(OpsDelete, TripGoesWithEverythingItHasAndOtherTripsStay)
     EXPECT_EQ(rows("CRUISE_WORK", "CRUISE = 11"), 1);
 }
 
-TEST_F(OpsDelete, StationGoesWithItsDistancesStopsTimesAndFares)
+TEST_F(OpsDelete, StationThatTripsStopAtIsRefusedAndTheirStopsStayWhole)
 {
-    // Азов (2) is the middle stop of trip 10: its stop goes, so does the stop
-    // before it (CHILDREN = 2); the stop after it stays without its times and
-    // fares. Trip 11 (Ростов - Таганрог) does not touch Азов.
+    // Азов (2) is the middle stop of trip 10 (Ростов - Азов - Ейск): deleting
+    // it would tear the stop out of the chain and lose the fares and times
+    // of its neighbours. It is refused with the number of trips; nothing moves.
     run("INSERT INTO CRUISE_TARIF (CRUISE, STAY_IN, STAY_OUT, TARIF) VALUES (10, 101, 102, 100);\n"
-        "INSERT INTO CRUISE_TARIF (CRUISE, STAY_IN, STAY_OUT, TARIF) VALUES (10, 101, 103, 200);\n"
         "INSERT INTO CRUISE_TARIF (CRUISE, STAY_IN, STAY_OUT, TARIF) VALUES (10, 102, 103, 120);\n"
-        "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (111, 11, 1, 1, 0, 4);\n"
-        "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (112, 11, 4, 2, 1, 0);\n"
-        "INSERT INTO STAY_TIME (STAY, CRUISE, OUT_TIME) VALUES (111, 11, '07:00');\n"
-        "INSERT INTO CRUISE_TARIF (CRUISE, STAY_IN, STAY_OUT, TARIF) VALUES (11, 111, 112, 90);\n"
+        "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (111, 11, 2, 1, 0, 4);\n"
+        "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (112, 11, 4, 2, 2, 0);\n"
         "INSERT INTO DISTANCE (ST1, ST2, LEN) VALUES (1, 4, 60);\n");
+    const int stays = rows("STAY", "1 = 1");
+    const int times = rows("STAY_TIME", "1 = 1");
+    const int fares = rows("CRUISE_TARIF", "1 = 1");
+    const int distances = rows("DISTANCE", "1 = 1");
+
+    EXPECT_FALSE(dm->DeleteStation(2));
+    EXPECT_EQ(messages.shown,
+              QStringList{" Пункт назначения входит в рейсы (количество рейсов: 2). Удаление невозможно "});
+    EXPECT_EQ(rows("STATION", "STATION = 2"), 1);
+    EXPECT_EQ(rows("STAY", "1 = 1"), stays);
+    EXPECT_EQ(rows("STAY_TIME", "1 = 1"), times);
+    EXPECT_EQ(rows("CRUISE_TARIF", "1 = 1"), fares);
+    EXPECT_EQ(rows("DISTANCE", "1 = 1"), distances);
+    EXPECT_EQ(value("SELECT LIST(CHILDREN) FROM STAY WHERE CRUISE = 10 AND STAY = 101").toString(), "2");
+}
+
+TEST_F(OpsDelete, StationWithoutStopsGoesWithItsDistances)
+{
+    run("INSERT INTO STATION (STATION, NAME) VALUES (5, 'Батайск');\n"
+        "INSERT INTO DISTANCE (ST1, ST2, LEN) VALUES (5, 1, 15);\n"
+        "INSERT INTO DISTANCE (ST1, ST2, LEN) VALUES (3, 5, 90);\n");
+    const int distances = rows("DISTANCE", "1 = 1");
 
     // A failure leaves the station as it was.
     ddl("CREATE EXCEPTION E_TEST_STATION 'не удаляется'");
     ddl("CREATE TRIGGER TEST_STATION FOR STATION ACTIVE BEFORE DELETE AS BEGIN EXCEPTION E_TEST_STATION; END");
-    EXPECT_FALSE(dm->DeleteStation(2));
+    EXPECT_FALSE(dm->DeleteStation(5));
     EXPECT_EQ(messages.shown, QStringList{" Ошибка при удалении "});
-    EXPECT_EQ(rows("DISTANCE", "1 = 1"), 3);
-    EXPECT_EQ(rows("STAY", "CRUISE = 10"), 3);
+    EXPECT_EQ(rows("DISTANCE", "1 = 1"), distances);
     ddl("DROP TRIGGER TEST_STATION");
 
     messages.clear();
-    EXPECT_TRUE(dm->DeleteStation(2));
+    EXPECT_TRUE(dm->DeleteStation(5));
     EXPECT_TRUE(messages.shown.isEmpty());
-    EXPECT_EQ(rows("STATION", "STATION = 2"), 0);
-    EXPECT_EQ(rows("DISTANCE", "1 = 1"), 1);  // 1-4 only
-    EXPECT_EQ(value("SELECT LIST(STAY) FROM STAY WHERE CRUISE = 10").toString(), "103");
-    EXPECT_EQ(rows("STAY_TIME", "CRUISE = 10"), 0);
-    EXPECT_EQ(rows("CRUISE_TARIF", "CRUISE = 10"), 0);
-    EXPECT_EQ(rows("STAY", "CRUISE = 11"), 2);
-    EXPECT_EQ(rows("STAY_TIME", "CRUISE = 11"), 1);
-    EXPECT_EQ(rows("CRUISE_TARIF", "CRUISE = 11"), 1);
+    EXPECT_EQ(rows("STATION", "STATION = 5"), 0);
+    EXPECT_EQ(rows("DISTANCE", "1 = 1"), distances - 2);
 }
 
 } // namespace

@@ -14,6 +14,7 @@ class QWidget;
 struct TPick {
     int key = 0;          // 0: closed without choosing
     QString text;         // what the choosing screen shows of the row (number, name)
+    QString detail;       // a further value where the book has one (a report station's database path)
     explicit operator bool() const { return key != 0; }
 };
 
