@@ -282,7 +282,9 @@ void TFmCashier::rowChanged(int previousCashier)
         const TStaffRow* now = CurrentRow();
         const int go = now ? now->Cashier : 0;
         PostDetails();
+        loading_ = true;
         SetCurrentStaff(go);
+        loading_ = false;
     }
     showDetails();
 }
@@ -324,7 +326,7 @@ bool TFmCashier::DetailsDirty() const
         return false;
     if (DBEPsw->isModified())
         return true;
-    auto differs = [this](int c, const QString& now) { return !TRowEditor::sameValue(details_.value(c), now); };
+    auto differs = [this](int c, const QString& now) { return details_.value(c).toString().trimmed() != now; };
     const QString isYes = QStringLiteral("T");
     auto flagDiffers = [this, &isYes](int c, const QCheckBox* box) {
         return (details_.value(c).toString() == isYes) != box->isChecked();
