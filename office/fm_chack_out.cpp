@@ -12,7 +12,6 @@
 
 #include "app/dmst.h"
 #include "app/messages.h"
-#include "db/row_editor.h"
 #include "db/sql.h"
 #include "office/office_grid.h"
 #include "ui/common/grid.h"
@@ -224,22 +223,37 @@ void TFmChackOut::Choose()
 
 bool TFmChackOut::saveCell(const TCashDeskRow& row, int column, const QString& value)
 {
-    TRowEditor cell(QStringLiteral("CHECKOUT"), QStringLiteral("CHECKOUT"), {QStringLiteral("NAME"), QStringLiteral("INF")});
-    cell.load(row.Checkout, {row.Name, row.Inf});
-    cell.set(column == TCashDeskModel::ColName ? 0 : 1, value);
+    // Desk 0 is a real desk, so the row is addressed by its key whatever it
+    // is; the value read guards against overwriting another workstation's
+    // change of the same cell.
+    const QString col = column == TCashDeskModel::ColName ? QStringLiteral("NAME") : QStringLiteral("INF");
+    const QString before = column == TCashDeskModel::ColName ? row.Name : row.Inf;
+    const auto text = [](const QString& s) { return s.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(s); };
     QSqlError err;
-    switch (cell.save(dm_.DbWrTrans(), &err)) {
-    case TRowEditor::Save::Done:
-    case TRowEditor::Save::Unchanged:
-        return true;
-    case TRowEditor::Save::Conflict:
-        Messages::Show(QStringLiteral(" Запись изменена на другом рабочем месте. Проверьте данные и повторите "), this);
-        break;
-    case TRowEditor::Save::Failed:
-        Messages::Show(errorText(err), this);
-        break;
+    int rows = -1;
+    {
+        Transaction tx(dm_.DbWrTrans());
+        {
+            QSqlQuery q(dm_.DbWrTrans());
+            if (::exec(q,
+                       QStringLiteral("UPDATE CHECKOUT\nSET %1 = ?\nWHERE CHECKOUT = %2 AND "
+                                      "COALESCE(TRIM(%1), '') = CAST(? AS VARCHAR(60))")
+                           .arg(col)
+                           .arg(row.Checkout),
+                       {text(value), before}, &err))
+                rows = q.numRowsAffected();
+        }
+        if (rows < 0 || !tx.commit()) {
+            Messages::Show(errorText(err.isValid() ? err : tx.lastError()), this);
+            return false;
+        }
     }
-    return false;
+    if (rows == 0) {
+        Messages::Show(QStringLiteral(" Запись изменена на другом рабочем месте. Проверьте данные и повторите "), this);
+        LoadList();
+        return false;
+    }
+    return true;
 }
 
 void TFmChackOut::cancel()
