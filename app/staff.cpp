@@ -105,6 +105,10 @@ int ChangeKey(TDmSt& dm, int old)
                               .arg(key)
                               .arg(old),
                           {}, &err);
+            // The dispatcher who reserved or blocked a seat.
+            if (ok)
+                ok = exec(q, QStringLiteral("UPDATE TICKET\nSET DISP = %1\nWHERE DISP = %2").arg(key).arg(old), {},
+                          &err);
             // Staff pay-outs name the staff member as the negated key (carriers
             // are positive); a key of 0 or below has no such orders.
             if (ok && old > 0)

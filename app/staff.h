@@ -15,7 +15,8 @@ class TDmSt;
 namespace Staff {
 
 // The tables whose CASHIER column names the staff member who made the row.
-// A new key takes all of them along (CASH_ORDER follows through its negated
+// A new key takes all of them along, with the dispatcher of a ticket
+// (TICKET.DISP) and the staff pay-outs of CASH_ORDER (its negated
 // KOD_DESTINATION).
 extern const char* const kReferencingTables[];
 extern const int kReferencingTableCount;
@@ -29,7 +30,7 @@ QString NotAdminText(AdminOnly what);
 
 // Gives staff member `old` a key newly taken from GEN_CASHIER, and moves
 // every reference to it, in one short transaction: the CASHIER row, the
-// rows of kReferencingTables and the staff pay-outs of CASH_ORDER. A staff
+// rows of kReferencingTables, TICKET.DISP and the staff pay-outs of CASH_ORDER. A staff
 // member added by another workstation meanwhile is never touched. When the
 // staff member is the one logged in here, StaffId follows. Returns the new
 // key, or 0 (refused for a non-administrator, an unknown staff member, or

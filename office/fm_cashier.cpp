@@ -465,7 +465,7 @@ void TFmCashier::Choose()
         return;
     if (DetailsDirty())
         PostDetails();
-    picked_ = TPick{r->Cashier, r->Name};
+    picked_ = TPick{r->Cashier, r->Name, true};
     accept();
 }
 

@@ -217,7 +217,7 @@ void TFmChackOut::Choose()
     const TCashDeskRow* r = CurrentRow();
     if (!r)
         return;
-    picked_ = TPick{r->Checkout, r->Name};
+    picked_ = TPick{r->Checkout, r->Name, true};
     accept();
 }
 

@@ -163,7 +163,7 @@ void TFmReport_Er::Select()
         where += QStringLiteral(" AND (R.CASHIER = ?)");
         binds << cashier_;
     }
-    if (checkout_ != 0) {
+    if (checkout_ >= 0) {
         where += QStringLiteral(" AND (R.CHECKOUT = ?)");
         binds << checkout_;
     }
@@ -182,7 +182,7 @@ void TFmReport_Er::PickCashier()
 void TFmReport_Er::PickCheckOut()
 {
     const TPick p = Pick(TBook::CashDesk, dm_, this);
-    if (p.key > 0) {
+    if (p.key > 0 || (p.chosen && p.key == 0)) {
         checkout_ = p.key;
         EdCheckOut->setText(p.text);
     }
@@ -196,7 +196,7 @@ void TFmReport_Er::ClearCashier()
 
 void TFmReport_Er::ClearCheckOut()
 {
-    checkout_ = 0;
+    checkout_ = -1;
     EdCheckOut->clear();
 }
 

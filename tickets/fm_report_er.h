@@ -71,6 +71,7 @@ public:
 
     TReportErModel* List() const { return list_; }
     int Cashier() const { return cashier_; }
+    // The desk of the selection; -1: no condition (desk 0 is a real desk).
     int CheckOut() const { return checkout_; }
 
     // Components.
@@ -88,5 +89,5 @@ private:
     TDmSt& dm_;
     TReportErModel* list_ = nullptr;
     int cashier_ = 0;    // 0: no condition
-    int checkout_ = 0;   // 0: no condition
+    int checkout_ = -1;  // -1: no condition
 };

@@ -29,6 +29,9 @@ QString referencesScript()
         sql += QStringLiteral("INSERT INTO %1 (%1, CASHIER) VALUES (2, 13);\n").arg(t);
     }
     // Pay-outs to 12 and 13, and one to carrier 12 (carriers are positive).
+    // Seats reserved by 12 and by 13 as dispatchers.
+    sql += QStringLiteral("INSERT INTO TICKET (TICKET, DISP) VALUES (3, 12);\n"
+                          "INSERT INTO TICKET (TICKET, DISP) VALUES (4, 13);\n");
     sql += QStringLiteral("INSERT INTO CASH_ORDER (CASH_ORDER, KOD_DESTINATION) VALUES (1, -12);\n"
                           "INSERT INTO CASH_ORDER (CASH_ORDER, KOD_DESTINATION) VALUES (2, -13);\n"
                           "INSERT INTO CASH_ORDER (CASH_ORDER, KOD_DESTINATION) VALUES (3, 12);\n");
@@ -85,6 +88,8 @@ TEST_F(StaffOpsTest, NewKeyComesFromTheGeneratorAndEveryReferenceFollows)
     EXPECT_EQ(keysOfRow(1), expected(51));
     EXPECT_EQ(keysOfRow(2), expected(13));
     EXPECT_EQ(orderDestinations(), "-51,-13,12");
+    EXPECT_EQ(value("SELECT LIST(DISP) FROM (SELECT DISP FROM TICKET WHERE TICKET IN (3, 4) ORDER BY TICKET)").toString(),
+              "51,13");
 }
 
 TEST_F(StaffOpsTest, TheLoggedInStaffMemberKeepsTheirLoginUnderTheNewKey)
@@ -142,6 +147,7 @@ TEST_F(StaffOpsTest, AFailingTableRollsTheWholeChangeBack)
     EXPECT_EQ(value("SELECT NAME FROM CASHIER WHERE CASHIER = 12").toString(), "Иванова");
     EXPECT_EQ(keysOfRow(1), expected(12));
     EXPECT_EQ(orderDestinations(), "-12,-13,12");
+    EXPECT_EQ(value("SELECT DISP FROM TICKET WHERE TICKET = 3").toInt(), 12);
 }
 
 TEST_F(StaffOpsTest, AnUnknownStaffMemberGetsNoKey)

@@ -118,8 +118,19 @@ TEST_F(CashDeskTest, PickerHandsBackTheChosenDeskOrNothing)
     EXPECT_EQ(picked.key, 2);
     EXPECT_EQ(picked.text, "Багажная");
 
+    // Desk 0 is chosen like any other; closing chooses nothing.
+    WhenShown([](QDialog* d) { Press(d, Qt::Key_Return); });
+    const TPick zero = TFmChackOut::PickCashDesk(*dm);
+    EXPECT_EQ(zero.key, 0);
+    EXPECT_EQ(zero.text, "Касса 0");
+    EXPECT_TRUE(zero.chosen);
+    EXPECT_TRUE(bool(zero));
+
     WhenShown([](QDialog* d) { Press(d, Qt::Key_Escape); });
-    EXPECT_EQ(TFmChackOut::PickCashDesk(*dm).key, 0);
+    const TPick none = TFmChackOut::PickCashDesk(*dm);
+    EXPECT_EQ(none.key, 0);
+    EXPECT_FALSE(none.chosen);
+    EXPECT_FALSE(bool(none));
 }
 
 } // namespace

@@ -56,6 +56,8 @@ INSERT INTO REPORT_ER (REPORT_ER, TICKET, CASHIER, CHECKOUT, KOD, INF, DAT, CUR_
   VALUES (4, 101, 3, 1, 0, 'Ошибка печати чека 56', CURRENT_DATE - 1 + TIME '12:00', CURRENT_DATE - 1);
 INSERT INTO REPORT_ER (REPORT_ER, TICKET, CASHIER, CHECKOUT, KOD, INF, DAT, CUR_DAT)
   VALUES (5, 101, 2, 1, 0, 'Давняя ошибка', CURRENT_DATE - 2, CURRENT_DATE - 2);
+INSERT INTO REPORT_ER (REPORT_ER, TICKET, CASHIER, CHECKOUT, KOD, INF, DAT, CUR_DAT)
+  VALUES (6, 101, 3, 0, 0, 'Ошибка на кассе 0', CURRENT_DATE - 1 + TIME '13:00', CURRENT_DATE - 1);
 COMMIT;
 )";
 
@@ -208,7 +210,8 @@ TEST_F(TicketWindowsTest, SelectingByPeriodCashierAndDesk)
     fm.DtRep1->setDate(yesterday);
     fm.Select();
     EXPECT_EQ(infs(fm.List()),
-              (QStringList{"Ошибка печати чека 55", "Ошибка печати чека 55", "Ошибка печати чека 56"}));
+              (QStringList{"Ошибка печати чека 55", "Ошибка печати чека 55", "Ошибка печати чека 56",
+                           "Ошибка на кассе 0"}));
 
     fm.EdCashier->setFocus();
     Press(&fm, Qt::Key_F2);
@@ -228,6 +231,24 @@ TEST_F(TicketWindowsTest, SelectingByPeriodCashierAndDesk)
     Press(&fm, Qt::Key_Return);
     EXPECT_EQ(infs(fm.List()), (QStringList{"Ошибка печати чека 55", "Ошибка печати чека 56"}));
     EXPECT_EQ(messages.shown, QStringList());
+
+    // Desk 0 is a real desk: choosing it selects its rows, it is not "no desk".
+    InstallPicker(TBook::CashDesk, [](TDmSt&, QWidget*, const QString&) {
+        return TPick{0, QStringLiteral("Касса 0"), true};
+    });
+    Press(&fm, Qt::Key_F2);
+    EXPECT_EQ(fm.EdCheckOut->text(), "Касса 0");
+    EXPECT_EQ(fm.CheckOut(), 0);
+    Press(&fm, Qt::Key_Return);
+    EXPECT_EQ(infs(fm.List()), QStringList{"Ошибка на кассе 0"});
+    // Closing the picker without a choice keeps the desk.
+    InstallPicker(TBook::CashDesk, [](TDmSt&, QWidget*, const QString&) { return TPick{}; });
+    Press(&fm, Qt::Key_F2);
+    EXPECT_EQ(fm.CheckOut(), 0);
+    Press(&fm, Qt::Key_Escape);
+    EXPECT_EQ(fm.CheckOut(), -1);
+    Press(&fm, Qt::Key_Return);
+    EXPECT_EQ(infs(fm.List()).size(), 4);
 
     InstallPicker(TBook::Staff, staff);
     InstallPicker(TBook::CashDesk, desks);
