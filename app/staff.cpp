@@ -81,6 +81,7 @@ int ChangeKey(TDmSt& dm, int old)
     const QSqlDatabase db = dm.DbFastTrans();
     QSqlError err;
     qint64 key = 0;
+    bool atWork = false;
     {
         Transaction tx(db);
         bool ok = tx.active();
@@ -93,11 +94,23 @@ int ChangeKey(TDmSt& dm, int old)
                 && q.next();
             if (ok)
                 key = q.value(0).toLongLong();
+            // Not while another workstation works under the old key: its
+            // sales and its logout would go on naming a key that is gone.
+            // The login of this workstation follows the new key instead.
+            const QString notAtWork =
+                dm.StaffId == old ? QString() : QStringLiteral(" AND (IN_WORK IS NULL OR IN_WORK <> 'T')");
             ok = ok
-                && exec(q, QStringLiteral("UPDATE CASHIER\nSET CASHIER = %1\nWHERE CASHIER = %2").arg(key).arg(old), {},
-                        &err);
-            // Removed by another workstation meanwhile: nothing to move.
-            ok = ok && q.numRowsAffected() == 1;
+                && exec(q,
+                        QStringLiteral("UPDATE CASHIER\nSET CASHIER = %1\nWHERE CASHIER = %2").arg(key).arg(old)
+                            + notAtWork,
+                        {}, &err);
+            // At work, or removed by another workstation meanwhile: nothing to move.
+            if (ok && q.numRowsAffected() != 1) {
+                ok = false;
+                atWork = scalar(db, QStringLiteral("SELECT IN_WORK FROM CASHIER\nWHERE CASHIER = ") + sqlKey(old))
+                             .toString()
+                    == QLatin1String("T");
+            }
             for (int i = 0; ok && i < kReferencingTableCount; ++i)
                 ok = exec(q,
                           QStringLiteral("UPDATE %1\nSET CASHIER = %2\nWHERE CASHIER = %3")
@@ -125,6 +138,10 @@ int ChangeKey(TDmSt& dm, int old)
         }
         if (!err.isValid())
             err = tx.lastError();
+    }
+    if (atWork) {
+        Messages::Show(QStringLiteral("Сотрудник на рабочем месте "));
+        return 0;
     }
     qCWarning(lcStaff) << "changing the key of staff member" << old << "failed:" << err.text();
     Messages::Show(QStringLiteral(" Ошибка при изменении кода "));

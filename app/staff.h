@@ -32,8 +32,9 @@ QString NotAdminText(AdminOnly what);
 // every reference to it, in one short transaction: the CASHIER row, the
 // rows of kReferencingTables, TICKET.DISP and the staff pay-outs of CASH_ORDER. A staff
 // member added by another workstation meanwhile is never touched. When the
-// staff member is the one logged in here, StaffId follows. Returns the new
-// key, or 0 (refused for a non-administrator, an unknown staff member, or
+// staff member is the one logged in here, StaffId follows; one at work on
+// another workstation is refused (" Сотрудник на рабочем месте "): free them
+// first. Returns the new key, or 0 (refused, an unknown staff member, or
 // rolled back whole with " Ошибка при изменении кода ").
 int ChangeKey(TDmSt& dm, int old);
 

@@ -178,6 +178,17 @@ void TFmCashier::build()
     stars->setParent(this);
     DBEPsw->setStyle(stars);
     DBEPsw->setStatusTip(QStringLiteral("Новый пароль сотрудника; пустое поле - пароль задается при входе"));
+    // The stars of a stored password are no text of the user's: the first
+    // edit keeps only what was typed (or nothing, after an erase).
+    connect(DBEPsw, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (!pswShown_)
+            return;
+        pswShown_ = false;
+        const qsizetype added = text.size() - kPasswordShown.size();
+        const QString typed = added > 0 ? text.mid(DBEPsw->cursorPosition() - added, added) : QString();
+        DBEPsw->setText(typed);
+        DBEPsw->setModified(true);
+    });
     DBTextCashier = new QLabel(GbInf);
     DBTextCashier->setObjectName(QStringLiteral("DBTextCashier"));
     DBTextCashier->setFrameShape(QFrame::Panel);
@@ -311,6 +322,7 @@ void TFmCashier::showDetails()
     DBEKod->setText(r->Kod);
     DBEPsw->setText(r->HasPassword ? kPasswordShown : QString());
     DBEPsw->setModified(false);
+    pswShown_ = r->HasPassword;
     DBTextCashier->setText(QString::number(r->Cashier));
     ChKassa->setChecked(r->Kassa == QLatin1String("T"));
     ChDisp->setChecked(r->Disp == QLatin1String("T"));
@@ -501,6 +513,10 @@ void TFmCashier::ChangeKeyCurrent()
         return;
     if (!Staff::IsAdmin(dm_)) {
         Messages::Show(Staff::NotAdminText(Staff::AdminOnly::Key), this);
+        return;
+    }
+    if (r->atWork() && r->Cashier != dm_.StaffId) {
+        Messages::Show(QStringLiteral("Сотрудник на рабочем месте "), this);
         return;
     }
     if (!Messages::Ask(QStringLiteral("Изменить номер "), false, this))

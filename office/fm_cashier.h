@@ -103,4 +103,5 @@ private:
     TPick picked_;
     int shown_ = 0;             // the staff member the details panel shows
     bool loading_ = false;
+    bool pswShown_ = false;     // the password field shows the stars of a stored password
 };

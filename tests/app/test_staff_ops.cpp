@@ -138,6 +138,18 @@ TEST_F(StaffOpsTest, AStaffMemberAddedMeanwhileByAnotherWorkstationIsUntouched)
     QSqlDatabase::removeDatabase("staff-other-workstation");
 }
 
+// A staff member working on another workstation keeps the key the sales of
+// that workstation are booked to; freed, the change goes through.
+TEST_F(StaffOpsTest, NoNewKeyWhileAtWorkElsewhere)
+{
+    run("UPDATE CASHIER SET IN_WORK = 'T', CHECKOUT = 2 WHERE CASHIER = 12");
+    EXPECT_EQ(Staff::ChangeKey(*dm, 12), 0);
+    EXPECT_EQ(messages.shown, QStringList{"Сотрудник на рабочем месте "});
+    EXPECT_EQ(keysOfRow(1), expected(12));
+    ASSERT_TRUE(Staff::FreeFromWork(*dm, 12));
+    EXPECT_GT(Staff::ChangeKey(*dm, 12), 50);
+}
+
 TEST_F(StaffOpsTest, AFailingTableRollsTheWholeChangeBack)
 {
     ddl("CREATE EXCEPTION E_TEST_NO 'no'");

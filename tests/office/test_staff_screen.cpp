@@ -147,8 +147,21 @@ TEST_F(StaffScreenTest, PasswordIsStoredAsAHashOnly)
     ASSERT_TRUE(fm->PostDetails());
     EXPECT_EQ(cashierValue(5, "PSW"), stored);
 
-    fm->DBEPsw->clear();
-    fm->DBEPsw->setModified(true);
+    // Typed after the stars of the stored password: only the typed text counts.
+    go(5);
+    fm->DBEPsw->setFocus();
+    fm->DBEPsw->end(false);
+    type("новый2");
+    EXPECT_EQ(fm->DBEPsw->text(), "новый2");
+    ASSERT_TRUE(fm->PostDetails());
+    EXPECT_EQ(Password::Check(cashierValue(5, "PSW"), "новый2"), Password::Match::Yes);
+
+    // Erasing the stars clears the password: chosen again at the next login.
+    go(5);
+    fm->DBEPsw->setFocus();
+    fm->DBEPsw->end(false);
+    press(Qt::Key_Backspace);
+    EXPECT_EQ(fm->DBEPsw->text(), "");
     ASSERT_TRUE(fm->PostDetails());
     EXPECT_TRUE(cashierValue(5, "PSW").isEmpty());
 
@@ -282,6 +295,16 @@ TEST_F(StaffKeyScreenTest, F5IsRefusedToANonAdministratorBeforeTheQuestion)
     EXPECT_EQ(messages.shown, QStringList{" Код сотрудника может изменять только администратор "});
     EXPECT_EQ(messages.asked, QStringList());
     EXPECT_EQ(value("SELECT CASHIER FROM TICKET WHERE TICKET = 1").toInt(), 5);
+}
+
+TEST_F(StaffKeyScreenTest, F5IsRefusedForAStaffMemberAtWorkElsewhere)
+{
+    open();
+    go(2);
+    press(Qt::Key_F5);
+    EXPECT_EQ(messages.shown, QStringList{"Сотрудник на рабочем месте "});
+    EXPECT_EQ(messages.asked, QStringList());
+    EXPECT_EQ(value("SELECT COUNT(*) FROM CASHIER WHERE CASHIER = 2").toInt(), 1);
 }
 
 // The picker, as the screens that choose a cashier open it.
