@@ -1,6 +1,8 @@
 #include "app/program/screens.h"
 
 #include "dispatch/fm_cruise_day.h"
+#include "office/fm_cashier.h"
+#include "office/fm_chack_out.h"
 #include "schedule/fm_station.h"
 #include "schedule/fm_station_rep.h"
 #include "ui/common/menu.h"
@@ -23,5 +25,11 @@ void RegisterScreens()
     InstallPicker(TBook::ReportStation, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmStation_Rep::TPicked picked = TFmStation_Rep::PickReportStation(dm, parent);
         return TPick{picked.code, picked.name, picked.path};
+    });
+    InstallPicker(TBook::Staff, [](TDmSt& dm, QWidget* parent, const QString&) {
+        return TFmCashier::PickStaff(dm, parent, true);
+    });
+    InstallPicker(TBook::CashDesk, [](TDmSt& dm, QWidget* parent, const QString&) {
+        return TFmChackOut::PickCashDesk(dm, parent);
     });
 }

@@ -15,7 +15,10 @@ struct TPick {
     int key = 0;          // 0: closed without choosing
     QString text;         // what the choosing screen shows of the row (number, name)
     QString detail;       // a further value where the book has one (a report station's database path)
-    explicit operator bool() const { return key != 0; }
+    // A row was chosen. Only a book whose key 0 is a real row (cash desk 0)
+    // needs it: there a chosen key 0 is told from closing without choosing.
+    bool chosen = false;
+    explicit operator bool() const { return key != 0 || chosen; }
 };
 
 // A picker shows its reference book modally over `parent` and hands back the
