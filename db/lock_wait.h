@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+// A bound on how long a transaction may wait for rows another workstation
+// holds (seats above all). Qt's Firebird driver starts every transaction
+// with WAIT and no lock timeout, and a cycle of waits between workstations
+// is not always broken by the server: a workstation could hang for good.
+//
+//   Transaction tx(dm.DbFastTrans());
+//   TLockWait bound(dm.DbFastTrans());
+//   ...statements...; if (bound.expired()) -> roll back, TLockWait::Message()
+//
+// While the guard lives, a watchdog thread waits; when the limit passes
+// first, it cancels the statement running on the connection (the server
+// answers it with "operation was cancelled") and marks the guard expired.
+// The caller then rolls back the whole transaction. Declare the guard after
+// the Transaction, so that it ends first: its end absorbs a cancel that
+// arrived between two statements, and the rollback then goes through.
+class TLockWait {
+public:
+    explicit TLockWait(const QSqlDatabase& db, int limitMs = DefaultLimit());
+    ~TLockWait();
+    TLockWait(const TLockWait&) = delete;
+    TLockWait& operator=(const TLockWait&) = delete;
+
+    // The limit passed and the running statement was cancelled.
+    bool expired() const { return expired_.load(); }
+
+    // What the dispatcher reads when the limit passed.
+    static QString Message();
+
+    // The limit of new guards, in milliseconds (10 s unless changed).
+    static int DefaultLimit();
+    static void SetDefaultLimit(int ms);
+
+private:
+    void watch(int limitMs);
+
+    QSqlDatabase db_;
+    unsigned int handle_ = 0;
+    std::atomic<bool> expired_{false};
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread watchdog_;
+};
