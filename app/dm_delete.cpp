@@ -3,12 +3,14 @@
 // which the dependent rows go.
 #include "app/dmst.h"
 
+#include "db/lock_wait.h"
 #include "db/sql.h"
 #include "app/messages.h"
 
 #include <QLoggingCategory>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -78,8 +80,11 @@ public:
           retOfTicket_(db, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET = ?")),
           errorsOfTicket_(db, QStringLiteral("DELETE FROM REPORT_ER\nWHERE TICKET = ?"))
     {
-        for (const char* table : {"TICKET", "CRUISE_WORK_BG", "CRUISE_WORK_BOOK", "CRUISE_WORK_DRIVER",
-                                  "CRUISE_WORK_STAY", "CRUISE_WORK_TARIF", "CRUISE_WORK"})
+        // Tickets go by seat, so that their seat holds go in the global order
+        // of seat writes (db/README.md).
+        bySheet_.emplace_back(db, QStringLiteral("DELETE FROM TICKET\nWHERE CRUISE_WORK = ?\nORDER BY SEAT, TICKET"));
+        for (const char* table : {"CRUISE_WORK_BG", "CRUISE_WORK_BOOK", "CRUISE_WORK_DRIVER", "CRUISE_WORK_STAY",
+                                  "CRUISE_WORK_TARIF", "CRUISE_WORK"})
             bySheet_.emplace_back(db, QStringLiteral("DELETE FROM %1\nWHERE CRUISE_WORK = ?").arg(QLatin1String(table)));
     }
 
@@ -202,6 +207,14 @@ bool TDmSt::DeleteTripSheet(int sheet, QSqlError* error)
 
 namespace {
 
+struct TripItem {
+    int key;
+    QString number;
+};
+
+int keyOf(int sheet) { return sheet; }
+int keyOf(const TripItem& trip) { return trip.key; }
+
 // A bulk deletion: every item removed in one transaction with progress shown
 // per item, the sheet deletion guard off inside that transaction only.
 template <class Item>
@@ -214,31 +227,34 @@ bool deleteInBulk(TDmSt& dm, const QString& failed,
     const QSqlDatabase db = dm.DbFastTrans();
     QSqlError err;
     bool ok = false;
+    bool expired = false;
     {
+        // Each item may wait for another workstation's rows no longer than
+        // the bound; the items go by key (the global order of writes).
         Transaction tx(db);
+        TLockWait bound(db);
         std::vector<Item> items;
         ok = tx.active() && dm.SheetGuardOff(&err) && list(db, &items, &err);
         if (ok) {
+            std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); });
             SheetEraser eraser(db);
             const QString total = sqlKey(qint64(items.size()));
             for (size_t i = 0; ok && i < items.size(); ++i) {
                 if (progress)
                     progress(step(items[i], i, total));
+                bound.Rearm();
                 ok = erase(db, items[i], eraser, &err);
             }
         }
-        ok = ok && tx.commit();
+        expired = bound.expired();
+        ok = ok && !expired && tx.commit();
     }
     if (!ok && err.isValid())
         qCWarning(lcDelete).noquote() << "bulk deletion failed:" << err.text();
-    Messages::Show(ok ? QStringLiteral("Информация удалена ") : failed);
+    Messages::Show(ok ? QStringLiteral("Информация удалена ") : expired ? TLockWait::Message() : failed);
     return ok;
 }
 
-struct TripItem {
-    int key;
-    QString number;
-};
 
 } // namespace
 

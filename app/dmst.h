@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -307,6 +308,17 @@ public:
 private:
     bool reopenStation(const QString& path, QSqlError* error);
     int createTripSheet(int trip, const QDate& date, QSqlError* error);
+    // A standing reservation of seats firstSeat..lastSeat.
+    struct TStandingReservation {
+        int firstSeat = 0;
+        int lastSeat = 0;
+        int code = 0;
+        QString note;
+        int kind = 0;
+    };
+    // The reservations in one pass over their seats in ascending order; a
+    // seat named by several goes to the first.
+    bool reserveStanding(int trip, int sheet, const std::vector<TStandingReservation>& standing, QSqlError* error);
     int lastStationOn(const QSqlDatabase& db, int trip, bool* found, QSqlError* error) const;
     int tripRunsOn(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error) const;
 

@@ -172,6 +172,13 @@ void worker(int i, const Options& o, const QString& path, std::barrier<>& start,
                     }
                 }
                 q.clear();
+                // A transaction cut short by the bound is rolled back whole,
+                // whatever its statements said.
+                if (bound.expired()) {
+                    if (alive)
+                        ++t.timeouts;
+                    alive = false;
+                }
                 if (alive && tx.commit())
                     ++t.commits;
             }

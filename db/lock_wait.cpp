@@ -48,14 +48,20 @@ QString TLockWait::Message()
     return QStringLiteral(" Места заняты на другом рабочем месте. Повторите попытку ");
 }
 
-TLockWait::TLockWait(const QSqlDatabase& db, int limitMs) : db_(db)
+QSqlError TLockWait::Error()
 {
+    return QSqlError(Message(), Message(), QSqlError::TransactionError);
+}
+
+TLockWait::TLockWait(const QSqlDatabase& db, int limitMs) : db_(db), limitMs_(limitMs)
+{
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs_);
     // The driver's handle of the attachment (isc_db_handle).
     const QVariant h = db_.isOpen() ? db_.driver()->handle() : QVariant();
     if (h.isValid() && h.metaType().sizeOf() == int(sizeof(isc_db_handle)))
         handle_ = *static_cast<const isc_db_handle*>(h.constData());
     if (handle_ != 0 && cancelFunction())
-        watchdog_ = std::thread(&TLockWait::watch, this, limitMs);
+        watchdog_ = std::thread(&TLockWait::watch, this);
     else if (db_.isOpen())
         qCWarning(lcLockWait) << "no bound on lock waits on" << db_.connectionName();
 }
@@ -77,15 +83,26 @@ TLockWait::~TLockWait()
     }
 }
 
-void TLockWait::watch(int limitMs)
+void TLockWait::Rearm()
+{
+    std::lock_guard<std::mutex> l(m_);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs_);
+}
+
+void TLockWait::watch()
 {
     std::unique_lock<std::mutex> l(m_);
-    if (cv_.wait_for(l, std::chrono::milliseconds(limitMs), [this] { return done_; }))
+    while (!done_) {
+        const auto deadline = deadline_;
+        if (cv_.wait_until(l, deadline, [this, deadline] { return done_ || deadline_ != deadline; }))
+            continue;
+        // The limit passed.
+        expired_.store(true);
+        ISC_STATUS_ARRAY status;
+        isc_db_handle h = handle_;
+        cancelFunction()(status, &h, fb_cancel_raise);
+        qCWarning(lcLockWait) << "a statement waited longer than" << limitMs_ << "ms on" << db_.connectionName()
+                              << "and was cancelled";
         return;
-    expired_.store(true);
-    ISC_STATUS_ARRAY status;
-    isc_db_handle h = handle_;
-    cancelFunction()(status, &h, fb_cancel_raise);
-    qCWarning(lcLockWait) << "a statement waited longer than" << limitMs << "ms on" << db_.connectionName()
-                          << "and was cancelled";
+    }
 }

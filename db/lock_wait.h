@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -31,6 +33,12 @@ public:
 
     // The limit passed and the running statement was cancelled.
     bool expired() const { return expired_.load(); }
+    // Starts the limit afresh: for long work done in steps (a bulk deletion),
+    // where each step is bounded rather than the whole.
+    void Rearm();
+
+    // Message() as a database error, for callers that show errorText().
+    static QSqlError Error();
 
     // What the dispatcher reads when the limit passed.
     static QString Message();
@@ -40,7 +48,7 @@ public:
     static void SetDefaultLimit(int ms);
 
 private:
-    void watch(int limitMs);
+    void watch();
 
     QSqlDatabase db_;
     unsigned int handle_ = 0;
@@ -48,5 +56,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     bool done_ = false;
+    int limitMs_ = 0;
+    std::chrono::steady_clock::time_point deadline_;
     std::thread watchdog_;
 };
