@@ -3,13 +3,14 @@
 // which the dependent rows go.
 #include "app/dmst.h"
 
+#include "db/lock_wait.h"
 #include "db/sql.h"
 #include "app/messages.h"
 
 #include <QLoggingCategory>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -17,14 +18,9 @@ Q_LOGGING_CATEGORY(lcDelete, "dispatcher.delete")
 
 namespace {
 
-const QString kSheetTrigger = QStringLiteral("CRUISE_WORK_DEL");
+// The context variable that the deletion trigger CRUISE_WORK_DEL reads.
+const QString kSheetGuard = QStringLiteral("CRUISE_WORK_DEL");
 
-
-bool isIdentifier(const QString& name)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z][A-Za-z0-9_$]*$"));
-    return re.match(name).hasMatch();
-}
 
 // Keys in the first column of a statement's rows.
 bool keys(const QSqlDatabase& db, const QString& sql, std::vector<int>* out, QSqlError* err,
@@ -84,8 +80,11 @@ public:
           retOfTicket_(db, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET = ?")),
           errorsOfTicket_(db, QStringLiteral("DELETE FROM REPORT_ER\nWHERE TICKET = ?"))
     {
-        for (const char* table : {"TICKET", "CRUISE_WORK_BG", "CRUISE_WORK_BOOK", "CRUISE_WORK_DRIVER",
-                                  "CRUISE_WORK_STAY", "CRUISE_WORK_TARIF", "CRUISE_WORK"})
+        // Tickets go by seat, so that their seat holds go in the global order
+        // of seat writes (db/README.md).
+        bySheet_.emplace_back(db, QStringLiteral("DELETE FROM TICKET\nWHERE CRUISE_WORK = ?\nORDER BY SEAT, TICKET"));
+        for (const char* table : {"CRUISE_WORK_BG", "CRUISE_WORK_BOOK", "CRUISE_WORK_DRIVER", "CRUISE_WORK_STAY",
+                                  "CRUISE_WORK_TARIF", "CRUISE_WORK"})
             bySheet_.emplace_back(db, QStringLiteral("DELETE FROM %1\nWHERE CRUISE_WORK = ?").arg(QLatin1String(table)));
     }
 
@@ -174,60 +173,32 @@ bool eraseTrip(const QSqlDatabase& db, int trip, SheetEraser& sheets, QSqlError*
     return execOn(db, QStringLiteral("DELETE FROM CRUISE\nWHERE CRUISE = %1").arg(trip), {}, err);
 }
 
-// Switching the guard off is DDL, which only the database's owner may run.
-// Without it the deletion still gives the same result, only slower: the
-// sheet's tickets go first, so the guard finds nothing live on the sheet and
-// removes what is left on it itself.
-void warnGuardOn(const QSqlError& e)
-{
-    qCWarning(lcDelete).noquote() << "deleting with" << kSheetTrigger << "active:" << e.text();
-}
-
 } // namespace
 
-bool TDmSt::SetTriggerActive(const QString& name, bool on, QSqlError* error)
+bool TDmSt::SheetGuardOff(QSqlError* error)
 {
-    if (!isIdentifier(name)) {
-        if (error)
-            *error = QSqlError(QStringLiteral("not a trigger name: ") + name, QString(), QSqlError::StatementError);
+    // Lives as long as the transaction of the short-write connection; a
+    // statement without a transaction would set it for itself alone, and the
+    // guard would then refuse the deletion of a sheet with live tickets.
+    // The function runs when the row is fetched.
+    QSqlQuery q(DbFastTrans());
+    if (!exec(q,
+              QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', '") + kSheetGuard
+                  + QStringLiteral("', 'OFF') FROM RDB$DATABASE"),
+              {}, error))
         return false;
-    }
-    // DDL commits by itself on the auto-committing read attachment.
-    return execOn(DBTrans(),
-                  QStringLiteral("ALTER TRIGGER ") + name.toUpper() + QLatin1Char(' ')
-                      + (on ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")),
-                  {}, error);
-}
-
-TTriggerOff::TTriggerOff(TDmSt& dm, QString name) : dm_(dm), name_(std::move(name))
-{
-    off_ = dm_.SetTriggerActive(name_, false, &error_);
-}
-
-TTriggerOff::~TTriggerOff()
-{
-    restore();
-}
-
-bool TTriggerOff::restore()
-{
-    if (!off_)
-        return !error_.isValid();
-    QSqlError err;
-    if (!dm_.SetTriggerActive(name_, true, &err)) {
-        qCWarning(lcDelete).noquote() << "trigger" << name_ << "could not be switched on again:" << err.text();
-        error_ = err;
-        return false;
-    }
-    off_ = false;
-    return true;
+    if (q.next())
+        return true;
+    if (error)
+        *error = q.lastError();
+    return false;
 }
 
 bool TDmSt::DeleteTripSheet(int sheet, QSqlError* error)
 {
     QSqlError err;
     SheetEraser eraser(DbFastTrans());
-    if (eraser.erase(sheet, &err))
+    if (SheetGuardOff(&err) && eraser.erase(sheet, &err))
         return true;
     if (error)
         *error = err;
@@ -236,9 +207,16 @@ bool TDmSt::DeleteTripSheet(int sheet, QSqlError* error)
 
 namespace {
 
-// A bulk deletion: the guard of other workstations' deletions switched off,
-// every item removed in one transaction with progress shown per item, the
-// guard back on before anyone reads the closing message.
+struct TripItem {
+    int key;
+    QString number;
+};
+
+int keyOf(int sheet) { return sheet; }
+int keyOf(const TripItem& trip) { return trip.key; }
+
+// A bulk deletion: every item removed in one transaction with progress shown
+// per item, the sheet deletion guard off inside that transaction only.
 template <class Item>
 bool deleteInBulk(TDmSt& dm, const QString& failed,
                   const std::function<bool(const QSqlDatabase&, std::vector<Item>*, QSqlError*)>& list,
@@ -246,36 +224,37 @@ bool deleteInBulk(TDmSt& dm, const QString& failed,
                   const std::function<QString(const Item&, size_t done, const QString& total)>& step,
                   const TDmSt::Progress& progress)
 {
-    TTriggerOff off(dm, kSheetTrigger);
-    if (!off.ok())
-        warnGuardOn(off.error());
     const QSqlDatabase db = dm.DbFastTrans();
     QSqlError err;
     bool ok = false;
+    bool expired = false;
     {
+        // Each item may wait for another workstation's rows no longer than
+        // the bound; the items go by key (the global order of writes).
         Transaction tx(db);
+        TLockWait bound(db);
         std::vector<Item> items;
-        ok = tx.active() && list(db, &items, &err);
+        ok = tx.active() && dm.SheetGuardOff(&err) && list(db, &items, &err);
         if (ok) {
+            std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return keyOf(a) < keyOf(b); });
             SheetEraser eraser(db);
             const QString total = sqlKey(qint64(items.size()));
             for (size_t i = 0; ok && i < items.size(); ++i) {
                 if (progress)
                     progress(step(items[i], i, total));
+                bound.Rearm();
                 ok = erase(db, items[i], eraser, &err);
             }
         }
-        ok = ok && tx.commit();
+        expired = bound.expired();
+        ok = ok && !expired && tx.commit();
     }
-    off.restore();
-    Messages::Show(ok ? QStringLiteral("Информация удалена ") : failed);
+    if (!ok && err.isValid())
+        qCWarning(lcDelete).noquote() << "bulk deletion failed:" << err.text();
+    Messages::Show(ok ? QStringLiteral("Информация удалена ") : expired ? TLockWait::Message() : failed);
     return ok;
 }
 
-struct TripItem {
-    int key;
-    QString number;
-};
 
 } // namespace
 
@@ -299,7 +278,7 @@ bool TDmSt::DeleteTrip(int trip, QSqlError* error)
 {
     QSqlError err;
     SheetEraser eraser(DbFastTrans());
-    if (eraseTrip(DbFastTrans(), trip, eraser, &err))
+    if (SheetGuardOff(&err) && eraseTrip(DbFastTrans(), trip, eraser, &err))
         return true;
     if (error)
         *error = err;

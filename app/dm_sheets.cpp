@@ -2,12 +2,15 @@
 // and the sales counters of a sheet.
 #include "app/dmst.h"
 
+#include "db/lock_wait.h"
 #include "db/procedures.h"
 #include "db/sql.h"
 
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -180,18 +183,13 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
         return 0;
     const int sheet = *created;
 
-    // The trip's own standing reservation.
-    if (inBron >= 1 && outBron >= 1 && kodBron >= 1
-        && !ReserveSeats(trip, sheet, QString(), kodBron, inBron, outBron, kStandingReservation, err))
-        return 0;
-
-    // Further standing reservations of the trip.
-    struct Standing {
-        int first, last, code;
-        QString note;
-        bool reverse;
-    };
-    std::vector<Standing> standing;
+    // The standing reservations: the trip's own, then its further ones. Where
+    // they overlap, the first one to name a seat keeps it, as it always has;
+    // the seats are taken in ascending order whatever the order of the rows
+    // (the order every multi-seat write keeps, db/README.md).
+    std::vector<TStandingReservation> standing;
+    if (inBron >= 1 && outBron >= 1 && kodBron >= 1)
+        standing.push_back({inBron, outBron, kodBron, QString(), kStandingReservation});
     if (!exec(q, QStringLiteral("SELECT IN_BRON,OUT_BRON,PREV_TICKET_FIO,KOD_BRON,REVERSE FROM CRUISE_DOP\n"
                                 "WHERE (CRUISE = %1) AND (KOD = 2)")
                      .arg(trip),
@@ -199,13 +197,10 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
         return 0;
     while (q.next())
         standing.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(3).toInt(), q.value(2).toString(),
-                            q.value(4).toString() == QLatin1String("T")});
+                            q.value(4).toString() == QLatin1String("T") ? kReturnReservation : kStandingReservation});
     q.clear();
-    for (const Standing& s : standing) {
-        if (!ReserveSeats(trip, sheet, s.note, s.code, s.first, s.last,
-                          s.reverse ? kReturnReservation : kStandingReservation, err))
-            return 0;
-    }
+    if (!reserveStanding(trip, sheet, standing, err))
+        return 0;
 
     // The sheet's sold and reserved counts.
     SheetSeatCounts(sheet, true, err);
@@ -217,22 +212,34 @@ int TDmSt::createTripSheet(int trip, const QDate& date, QSqlError* err)
 bool TDmSt::ReserveSeats(int trip, int sheet, const QString& note, int code, int firstSeat, int lastSeat, int kind,
                          QSqlError* error)
 {
-    // A reservation always holds a seat: seat numbers start at 1.
-    firstSeat = std::max(firstSeat, 1);
-    if (lastSeat < firstSeat)
+    return reserveStanding(trip, sheet, {{firstSeat, lastSeat, code, note, kind}}, error);
+}
+
+bool TDmSt::reserveStanding(int trip, int sheet, const std::vector<TStandingReservation>& standing, QSqlError* error)
+{
+    // Which reservation each seat goes to: the first that names it. A
+    // reservation always holds a seat: seat numbers start at 1.
+    std::map<int, const TStandingReservation*> bySeat;
+    for (const TStandingReservation& r : standing)
+        for (int seat = std::max(r.firstSeat, 1); seat <= r.lastSeat; ++seat)
+            bySeat.emplace(seat, &r);
+    if (bySeat.empty())
         return true;
     const QSqlDatabase db = DbFastTrans();
     QSqlError err;
     bool found = false;
     const int destination = lastStationOn(db, trip, &found, &err);
-    const QString fio = note.trimmed();
-    for (int seat = firstSeat; seat <= lastSeat && !err.isValid(); ++seat) {
+    // Ascending seats (std::map): the global order of seat writes.
+    for (const auto& [seat, r] : bySeat) {
+        if (err.isValid())
+            break;
         const std::optional<int> ticket =
-            proc::InsTicketPrev(db, {sheet, seat, code, kind, destination, kSheetCreationDisp}, &err);
+            proc::InsTicketPrev(db, {sheet, seat, r->code, r->kind, destination, kSheetCreationDisp}, &err);
         if (!ticket)
             break;
+        const QString fio = r->note.trimmed();
         QSqlQuery q(db);
-        if (!fio.isEmpty())
+        if (!fio.isEmpty() && *ticket > 0)
             exec(q, QStringLiteral("UPDATE TICKET\nSET PREV_TICKET_FIO = ?\nWHERE TICKET = %1").arg(*ticket), {fio},
                  &err);
     }
@@ -257,17 +264,27 @@ int TDmSt::EnsureTripSheet(int trip, const QDate& date, QSqlError* error)
     if (const int sheet = FindTripSheet(trip, date))
         return sheet;
     QSqlError err;
+    bool expired = false;
     {
+        // The new sheet waits for another workstation making the same sheet
+        // at the same moment; the wait is bounded.
         Transaction tx(DbFastTrans());
+        TLockWait bound(DbFastTrans());
         if (!tx.active()) {
             err = tx.lastError();
         } else {
             const int sheet = CreateTripSheet(trip, date, &err);
-            if (!err.isValid() && tx.commit())
+            expired = bound.expired();
+            if (!err.isValid() && !expired && tx.commit())
                 return sheet;
             if (!err.isValid())
                 err = tx.lastError();
         }
+    }
+    if (expired) {
+        if (error)
+            *error = TLockWait::Error();
+        return 0;
     }
     // Another workstation may have made the same sheet at the same moment:
     // the unique (trip, date) index refused ours, theirs is the sheet.

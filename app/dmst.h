@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QWidget;
 
@@ -192,21 +193,21 @@ public:
     TSheetSales SheetSales(int trip, const QDate& date) const;
 
     // --- deletions (dm_delete.cpp) -----------------------------------------
-    // ALTER TRIGGER name ACTIVE / INACTIVE, committed at once. Prefer
-    // TTriggerOff, which always switches the trigger on again.
-    bool SetTriggerActive(const QString& name, bool on, QSqlError* error = nullptr);
-    // A trip sheet with everything on it; in the caller's Transaction, with
-    // the deletion trigger off.
+    // Switches the sheet deletion guard (trigger CRUISE_WORK_DEL) off for the
+    // current transaction of DbFastTrans only: the context variable the
+    // trigger reads ends with that transaction, and no other transaction or
+    // workstation is affected. Outside a Transaction it has no effect.
+    bool SheetGuardOff(QSqlError* error = nullptr);
+    // A trip sheet with everything on it; in the caller's Transaction, which
+    // it gives the guard off (SheetGuardOff).
     bool DeleteTripSheet(int sheet, QSqlError* error = nullptr);
     // Every sheet of "SELECT CRUISE_WORK FROM CRUISE_WORK" + filter (its "?"
-    // bound from `binds`) in one transaction with CRUISE_WORK_DEL off (left
-    // on, to the same effect, where this login may not switch it); commits
-    // and reports "Информация удалена ", or rolls back and reports
-    // " Ошибка при удалении ведомости ". The trigger is on again before any
-    // message.
+    // bound from `binds`) in one transaction with the guard off in it;
+    // commits and reports "Информация удалена ", or rolls back and reports
+    // " Ошибка при удалении ведомости ".
     bool DeleteTripSheets(const QString& filter, const QVariantList& binds = {}, const Progress& progress = {});
     // A trip with its stops, times, fares, seats, sheets; in the caller's
-    // Transaction, with the deletion trigger off.
+    // Transaction, which it gives the guard off (SheetGuardOff).
     bool DeleteTrip(int trip, QSqlError* error = nullptr);
     // Every trip of "SELECT CRUISE,NOMER,CUR_DAT FROM CRUISE" + filter, as
     // DeleteTripSheets ("Ошибка при удалении рейсов ").
@@ -309,6 +310,17 @@ public:
 private:
     bool reopenStation(const QString& path, QSqlError* error);
     int createTripSheet(int trip, const QDate& date, QSqlError* error);
+    // A standing reservation of seats firstSeat..lastSeat.
+    struct TStandingReservation {
+        int firstSeat = 0;
+        int lastSeat = 0;
+        int code = 0;
+        QString note;
+        int kind = 0;
+    };
+    // The reservations in one pass over their seats in ascending order; a
+    // seat named by several goes to the first.
+    bool reserveStanding(int trip, int sheet, const std::vector<TStandingReservation>& standing, QSqlError* error);
     int lastStationOn(const QSqlDatabase& db, int trip, bool* found, QSqlError* error) const;
     int tripRunsOn(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error) const;
 
@@ -320,24 +332,3 @@ private:
     SettingsRecord settings_;
 };
 
-// Switches a database trigger off for its lifetime and on again when it ends,
-// however the scope is left (a failed deletion included):
-//   TTriggerOff off(dm, "CRUISE_WORK_DEL"); if (!off.ok()) ...; ...; off.restore();
-class TTriggerOff {
-public:
-    TTriggerOff(TDmSt& dm, QString name);
-    ~TTriggerOff();
-    TTriggerOff(const TTriggerOff&) = delete;
-    TTriggerOff& operator=(const TTriggerOff&) = delete;
-
-    bool ok() const { return off_; }           // the trigger is off
-    QSqlError error() const { return error_; }
-    // Switches it on now (idempotent); false when that failed.
-    bool restore();
-
-private:
-    TDmSt& dm_;
-    QString name_;
-    bool off_ = false;
-    QSqlError error_;
-};

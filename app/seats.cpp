@@ -1,6 +1,7 @@
 #include "app/seats.h"
 
 #include "app/dmst.h"
+#include "db/lock_wait.h"
 #include "db/procedures.h"
 #include "db/sql.h"
 #include "app/messages.h"
@@ -279,9 +280,12 @@ int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
     int count = 0;
     int moved = 0;
     bool ok = false;
+    bool expired = false;
     {
-        // The counts, the picture and the moves in one snapshot.
+        // The counts, the picture and the moves in one snapshot, waiting for
+        // other workstations no longer than the bound.
         Transaction tx(db);
+        TLockWait bound(db);
         QSqlQuery q(db);
         ok = tx.active() && exec(q, QStringLiteral("SELECT COUNT(*) FROM TICKET\n") + filter, {}, &err) && q.next();
         if (ok)
@@ -303,36 +307,49 @@ int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
             passengers.push_back({q.value(0).toInt(), q.value(1).toInt()});
         q.clear();
 
+        // The plan first, as it always was: passengers in seat order take the
+        // highest free seats (receipts only), then the reservations of the
+        // highest rank. Then the writes, in the global order of seat writes
+        // (db/README.md): the new blocked seats by seat, then the rows of
+        // TICKET by the seat they hold.
+        struct Step {
+            int seat;      // the seat whose TICKET row is written
+            int ticket;
+            QString set;   // the SET part
+        };
+        std::vector<std::pair<int, int>> blocks;  // free seat taken, former seat
+        std::vector<Step> updates;
         std::vector<int> freeLeft = free_;             // ascending: the highest is at the back
         std::vector<Reservation> reserved = reservations_;  // by rank: the highest is at the back
         for (const Passenger& p : passengers) {
-            if (!ok)
-                break;
             if (!freeLeft.empty() && receiptsOnly) {
                 // The ticket records where its passenger went, as a ticket
                 // moved onto a reservation does, so it is not moved twice.
                 const int seat = freeLeft.back();
                 freeLeft.pop_back();
-                ok = BlockSeat(sheet, seat, p.seat, &err)
-                     && exec(q, QStringLiteral("UPDATE TICKET\nSET DOP_SEAT = %1\nWHERE TICKET = %2").arg(seat).arg(
-                                    p.ticket),
-                             {}, &err);
+                blocks.push_back({seat, p.seat});
+                updates.push_back({p.seat, p.ticket, QStringLiteral("DOP_SEAT = %1").arg(seat)});
             } else if (!reserved.empty()) {
                 const Reservation r = reserved.back();
                 reserved.pop_back();
-                ok = exec(q, QStringLiteral("UPDATE TICKET\nSET BLK = 'T',DOP_SEAT = %1\nWHERE TICKET = %2")
-                                 .arg(p.seat)
-                                 .arg(r.ticket),
-                          {}, &err)
-                     && exec(q, QStringLiteral("UPDATE TICKET\nSET DOP_SEAT = %1\nWHERE TICKET = %2").arg(r.seat).arg(
-                                    p.ticket),
-                             {}, &err);
+                updates.push_back({r.seat, r.ticket, QStringLiteral("BLK = 'T',DOP_SEAT = %1").arg(p.seat)});
+                updates.push_back({p.seat, p.ticket, QStringLiteral("DOP_SEAT = %1").arg(r.seat)});
             } else {
                 continue;
             }
-            if (ok)
-                ++moved;
+            ++moved;
         }
+        std::sort(blocks.begin(), blocks.end());
+        std::stable_sort(updates.begin(), updates.end(), [](const Step& a, const Step& b) { return a.seat < b.seat; });
+        for (const auto& [seat, former] : blocks)
+            if (ok)
+                ok = BlockSeat(sheet, seat, former, &err);
+        for (const Step& u : updates)
+            if (ok)
+                ok = exec(q, QStringLiteral("UPDATE TICKET\nSET %1\nWHERE TICKET = %2").arg(u.set).arg(u.ticket), {},
+                          &err);
+        expired = bound.expired();
+        ok = ok && !expired;
         if (ok && !tx.commit()) {
             ok = false;
             err = tx.lastError();
@@ -341,7 +358,7 @@ int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
     if (!ok) {
         // Nothing of the run stays: every passenger is still above n.
         qCWarning(lcSeats).noquote() << "seats of sheet" << sheet << "not moved:" << err.text();
-        Messages::Show(QStringLiteral(" Ошибка при блокировке мест "));
+        Messages::Show(expired ? TLockWait::Message() : QStringLiteral(" Ошибка при блокировке мест "));
         return count;
     }
     Messages::Show(QStringLiteral("Заблокировано %1 мест ").arg(moved));

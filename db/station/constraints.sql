@@ -1,51 +1,102 @@
 /* Station database: constraints and indexes that the stored procedures rely
    on (run after tables, triggers and indexes, before the procedures).
 
-   One passenger per seat.
+   One passenger per seat and leg.
    A seat of a trip sheet is held by a live TICKET row: SEAT > 0 and not
    returned (RET_TICKET NULL or 0). Released reservations (SEAT below -499),
    returned tickets and rows without a seat (0 or NULL: extra places,
-   amount corrections) hold nothing. The key of a held seat is
-   (trip sheet, boarding station, seat): a seat sold from this station to a
-   middle stop may be sold again from that stop on, and the manual entry of
-   a ticket of another station checks its seat the same way.
+   amount corrections) hold nothing. A live ticket holds its seat on every
+   leg of the trip it covers, a leg being the stretch from one stop to the
+   next, numbered by the ORD of the stop it starts at (SEAT_LEGS). So a seat
+   sold from the first stop to a middle one may be sold again from that stop
+   on (the legs touch), but not from the first stop again, nor from a stop
+   before the middle one (the legs overlap).
 
-   Two guards, for two situations:
-   - TICKET_SEAT_BIU refuses, with a readable message, a row that would take
-     a seat already held in what the writer's transaction sees;
-   - UX_TICKET_LIVE_SEAT, a unique index on the key of a held seat (NULL for
-     rows that hold nothing: NULLs never collide), refuses the second of two
-     transactions that take the same seat at the same instant. The second
-     one waits for the first and fails when the first commits; the inserting
-     procedures turn that failure into the same readable message. */
+   The holds are rows of SEAT_HOLD, one per sheet, seat and leg, under a plain
+   primary key. The trigger TICKET_SEAT_HOLD writes them in the transaction
+   that inserts or changes the ticket, and removes them when the ticket stops
+   holding the seat: returned, released (SEAT moved below -499), moved to
+   another seat, sheet or stop, or deleted. A hold that another live ticket
+   has (committed, or being committed by another workstation, which the
+   insert waits for) is refused by the key; the trigger turns that into
+   E_SEAT_TAKEN, "Место N в ведомости M уже занято", and the whole statement
+   (the ticket row with it) fails.
+
+   Order: a ticket's legs are taken in ascending order; a transaction that
+   takes several seats takes them by sheet, then seat (db/README.md). */
 
 CREATE EXCEPTION E_SEAT_TAKEN 'Место @1 в ведомости @2 уже занято';
 CREATE EXCEPTION E_SHEET_NOT_FOUND 'Ведомость @1 не найдена';
 CREATE EXCEPTION E_SHEET_EXISTS 'Ведомость рейса @1 на @2 уже существует';
 CREATE EXCEPTION E_TRIP_NOT_FOUND 'Рейс @1 не найден';
 
-CREATE UNIQUE INDEX UX_TICKET_LIVE_SEAT ON TICKET COMPUTED BY (
-  CASE WHEN SEAT > 0 AND CRUISE_WORK IS NOT NULL AND (RET_TICKET IS NULL OR RET_TICKET = 0)
-       THEN CRUISE_WORK || '/' || COALESCE(FROM_ST, 0) || '/' || SEAT
-  END);
-
 SET TERM ^ ;
 
-CREATE TRIGGER TICKET_SEAT_BIU FOR TICKET ACTIVE BEFORE INSERT OR UPDATE POSITION 10 AS
+/* The legs a ticket of sheet ICRUISE_WORK from IFROM_ST to ITO_ST covers,
+   ascending: the ORD of every stop of the sheet's trip from the boarding
+   stop up to, not including, the destination stop (the first stop of that
+   station after the boarding one). A boarding station that is not a stop of
+   the trip counts as its first stop, a destination that is not a stop after
+   the boarding one as its last. A ticket always covers at least one leg: the
+   boarding stop's (0 when the trip has no stops), so that rows on a trip
+   without stops still hold their seat. */
+CREATE OR ALTER PROCEDURE SEAT_LEGS (ICRUISE_WORK INTEGER, IFROM_ST INTEGER, ITO_ST INTEGER)
+RETURNS (RLEG INTEGER)
+AS
+DECLARE CRUISE INTEGER;
+DECLARE A INTEGER;
+DECLARE B INTEGER;
+DECLARE N INTEGER = 0;
 BEGIN
-  IF (NEW.SEAT > 0 AND NEW.CRUISE_WORK IS NOT NULL AND COALESCE(NEW.RET_TICKET, 0) = 0) THEN
-    IF (INSERTING
-        OR OLD.CRUISE_WORK IS DISTINCT FROM NEW.CRUISE_WORK
-        OR OLD.SEAT IS DISTINCT FROM NEW.SEAT
-        OR OLD.FROM_ST IS DISTINCT FROM NEW.FROM_ST
-        OR COALESCE(OLD.RET_TICKET, 0) <> 0) THEN
-      IF (EXISTS(SELECT 1 FROM TICKET T
-                 WHERE T.CRUISE_WORK = NEW.CRUISE_WORK
-                   AND T.SEAT = NEW.SEAT
-                   AND COALESCE(T.FROM_ST, 0) = COALESCE(NEW.FROM_ST, 0)
-                   AND COALESCE(T.RET_TICKET, 0) = 0
-                   AND T.TICKET IS DISTINCT FROM NEW.TICKET)) THEN
-        EXCEPTION E_SEAT_TAKEN USING (NEW.SEAT, NEW.CRUISE_WORK);
+  CRUISE = (SELECT CRUISE FROM CRUISE_WORK WHERE CRUISE_WORK = :ICRUISE_WORK);
+  A = (SELECT MIN(ORD) FROM STAY WHERE CRUISE = :CRUISE AND STATION = :IFROM_ST);
+  IF (A IS NULL) THEN
+    A = (SELECT MIN(ORD) FROM STAY WHERE CRUISE = :CRUISE);
+  B = (SELECT MIN(ORD) FROM STAY WHERE CRUISE = :CRUISE AND STATION = :ITO_ST AND ORD > :A);
+  IF (B IS NULL) THEN
+    B = (SELECT MAX(ORD) FROM STAY WHERE CRUISE = :CRUISE);
+  FOR SELECT DISTINCT ORD FROM STAY
+      WHERE CRUISE = :CRUISE AND ORD >= :A AND ORD < :B
+      ORDER BY ORD
+      INTO RLEG DO
+  BEGIN
+    N = N + 1;
+    SUSPEND;
+  END
+  IF (N = 0) THEN
+  BEGIN
+    RLEG = COALESCE(A, 0);
+    SUSPEND;
+  END
+END^
+
+CREATE TRIGGER TICKET_SEAT_HOLD FOR TICKET ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS
+DECLARE OLD_HELD BOOLEAN = FALSE;
+DECLARE NEW_HELD BOOLEAN = FALSE;
+DECLARE LEG INTEGER;
+BEGIN
+  IF (NOT INSERTING) THEN
+    OLD_HELD = COALESCE(OLD.SEAT > 0 AND OLD.CRUISE_WORK IS NOT NULL AND COALESCE(OLD.RET_TICKET, 0) = 0, FALSE);
+  IF (NOT DELETING) THEN
+    NEW_HELD = COALESCE(NEW.SEAT > 0 AND NEW.CRUISE_WORK IS NOT NULL AND COALESCE(NEW.RET_TICKET, 0) = 0, FALSE);
+  /* An update that leaves the held seat and legs as they were. */
+  IF (OLD_HELD AND NEW_HELD
+      AND OLD.TICKET = NEW.TICKET AND OLD.CRUISE_WORK = NEW.CRUISE_WORK AND OLD.SEAT = NEW.SEAT
+      AND OLD.FROM_ST IS NOT DISTINCT FROM NEW.FROM_ST AND OLD.TO_ST IS NOT DISTINCT FROM NEW.TO_ST) THEN
+    EXIT;
+  IF (OLD_HELD) THEN
+    DELETE FROM SEAT_HOLD
+      WHERE CRUISE_WORK = OLD.CRUISE_WORK AND SEAT = OLD.SEAT AND TICKET = OLD.TICKET;
+  IF (NEW_HELD) THEN
+    FOR SELECT RLEG FROM SEAT_LEGS(NEW.CRUISE_WORK, NEW.FROM_ST, NEW.TO_ST) INTO LEG DO
+      INSERT INTO SEAT_HOLD (CRUISE_WORK, SEAT, LEG, TICKET)
+        VALUES (NEW.CRUISE_WORK, NEW.SEAT, :LEG, NEW.TICKET);
+  /* unique_key_violation is the primary key of SEAT_HOLD: the seat and leg
+     a live ticket holds, this workstation's own or another's. Handled here,
+     at the trigger's end, so that it only turns the error into its message:
+     the statement that wrote the ticket fails whole and nothing of it stays. */
+  WHEN GDSCODE unique_key_violation, GDSCODE no_dup DO
+    EXCEPTION E_SEAT_TAKEN USING (NEW.SEAT, NEW.CRUISE_WORK);
 END^
 
 /* The name of a trip sheet's bus model (NMARK_BUS) follows its key

@@ -6,13 +6,14 @@
 
    INS_TICKET_PREV (reservation), INS_TICKET_BLK (blocked seat) and
    INS_TICKET (a ticket sold elsewhere, entered by hand) add a TICKET row on
-   a seat. A seat already held (constraints.sql) is refused with
-   E_SEAT_TAKEN, "Место N в ведомости M уже занято", whether the other row
-   is visible to the caller or is being committed by another workstation at
-   the same instant; only a standing reservation made with a new sheet
-   (kinds 5 and 7) on a seat another standing reservation holds is skipped
-   (RTICKET 0), so that overlapping standing reservations do not stop the
-   sheet from being made. A missing sheet is refused with E_SHEET_NOT_FOUND.
+   a seat. A seat already held on a leg the new row covers (constraints.sql)
+   is refused with E_SEAT_TAKEN, "Место N в ведомости M уже занято", whether
+   the other row is visible to the caller or is being committed by another
+   workstation at the same instant (the trigger TICKET_SEAT_HOLD does it, the
+   procedures catch nothing); only a standing reservation made with a new
+   sheet (kinds 5 and 7) on a seat another standing reservation holds is
+   skipped (RTICKET 0), so that overlapping standing reservations do not stop
+   the sheet from being made. A missing sheet is refused with E_SHEET_NOT_FOUND.
    Reservations and blocked seats board at this station (SETTING.STATION)
    unless stated otherwise; the departure and arrival times of the row are
    the times of its two stops.
@@ -114,27 +115,20 @@ BEGIN
   EXECUTE PROCEDURE SHEET_ROW_INFO(:ICRUISE_WORK, :FROM_ST, :ITO_ST)
     RETURNING_VALUES :DAT_CW, :NOMER, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR;
   /* The standing reservations of a new sheet (kinds 5 and 7) may overlap:
-     a seat one of them already holds stays as it is, RTICKET 0. */
+     a seat one of them already holds on a leg of this one stays as it is,
+     RTICKET 0. */
   IF (IVID IN (5, 7)
-      AND EXISTS(SELECT 1 FROM TICKET
-                 WHERE CRUISE_WORK = :ICRUISE_WORK AND SEAT = :ISEAT AND FROM_ST = :FROM_ST
-                   AND COALESCE(RET_TICKET, 0) = 0)) THEN
+      AND EXISTS(SELECT 1 FROM SEAT_LEGS(:ICRUISE_WORK, :FROM_ST, :ITO_ST) L
+                 JOIN SEAT_HOLD H ON H.CRUISE_WORK = :ICRUISE_WORK AND H.SEAT = :ISEAT AND H.LEG = L.RLEG)) THEN
   BEGIN
     RTICKET = 0;
     EXIT;
   END
-  BEGIN
-    INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, FROM_ST_KOD, TO_ST_KOD, TIME_DEPT, TIME_ARR,
-                        PREV_TICKET, PREV_TICKET_KOD, DISP, NOMER_CRUISE, DAT_CW)
-      VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :ITO_ST, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR,
-              :IVID, :IKOD, :IDISP, :NOMER, :DAT_CW)
-      RETURNING TICKET INTO RTICKET;
-    /* no_dup is the unique index UX_TICKET_LIVE_SEAT (a primary key
-       reports unique_key_violation): a seat another workstation has just
-       taken. */
-    WHEN GDSCODE no_dup DO
-      EXCEPTION E_SEAT_TAKEN USING (ISEAT, ICRUISE_WORK);
-  END
+  INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, FROM_ST_KOD, TO_ST_KOD, TIME_DEPT, TIME_ARR,
+                      PREV_TICKET, PREV_TICKET_KOD, DISP, NOMER_CRUISE, DAT_CW)
+    VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :ITO_ST, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR,
+            :IVID, :IKOD, :IDISP, :NOMER, :DAT_CW)
+    RETURNING TICKET INTO RTICKET;
 END^
 
 /* A blocked seat ISEAT that holds the passenger of seat IDOP_SEAT (moved
@@ -158,18 +152,11 @@ BEGIN
   FROM_ST = COALESCE(FROM_ST, (SELECT FIRST 1 STATION FROM SETTING ORDER BY SETTING));
   EXECUTE PROCEDURE SHEET_ROW_INFO(:ICRUISE_WORK, :FROM_ST, :TO_ST)
     RETURNING_VALUES :DAT_CW, :NOMER, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR;
-  BEGIN
-    INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, FROM_ST_KOD, TO_ST_KOD, TIME_DEPT, TIME_ARR,
-                        BLK, DOP_SEAT, DISP, NOMER_CRUISE, DAT_CW)
-      VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :TO_ST, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR,
-              'T', :IDOP_SEAT, :IDISP, :NOMER, :DAT_CW)
-      RETURNING TICKET INTO RTICKET;
-    /* no_dup is the unique index UX_TICKET_LIVE_SEAT (a primary key
-       reports unique_key_violation): a seat another workstation has just
-       taken. */
-    WHEN GDSCODE no_dup DO
-      EXCEPTION E_SEAT_TAKEN USING (ISEAT, ICRUISE_WORK);
-  END
+  INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, FROM_ST_KOD, TO_ST_KOD, TIME_DEPT, TIME_ARR,
+                      BLK, DOP_SEAT, DISP, NOMER_CRUISE, DAT_CW)
+    VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :TO_ST, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR,
+            'T', :IDOP_SEAT, :IDISP, :NOMER, :DAT_CW)
+    RETURNING TICKET INTO RTICKET;
 END^
 
 /* A sold ticket with the amounts as given. Boarding at IFROM_ST (this
@@ -193,21 +180,14 @@ BEGIN
   FROM_ST = COALESCE(NULLIF(IFROM_ST, 0), (SELECT FIRST 1 STATION FROM SETTING ORDER BY SETTING));
   EXECUTE PROCEDURE SHEET_ROW_INFO(:ICRUISE_WORK, :FROM_ST, :ITO_ST)
     RETURNING_VALUES :DAT_CW, :NOMER, :FROM_KOD, :TO_KOD, :TIME_DEP, :TIME_ARR;
-  BEGIN
-    INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, FROM_ST_KOD, TO_ST_KOD, TIME_DEPT, TIME_ARR,
-                        PRICE, ST_TAKE, KOMISSION, BAGGAGE, PRICE_BAG, DISCOUNT, DOC_DISCOUNT,
-                        SUM_DISCOUNT, ITOGO, CASHIER, CHECKOUT, CHECK_INF, NOMER_CRUISE, DAT_CW)
-      VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :ITO_ST, :FROM_KOD, :TO_KOD,
-              COALESCE(:ITIME_DEP, :TIME_DEP), COALESCE(:ITIME_ARR, :TIME_ARR),
-              :IPRICE, :IST_TAKE, :IKOMISSION, :IBAGGAGE, :IPRICE_BAG, :IDISCOUNT, :IDOC_DISCOUNT,
-              :ISUM_DISCOUNT, :IITOGO, :ICASHIER, :ICHECKOUT, :ICHECK_INF, :NOMER, :DAT_CW)
-      RETURNING TICKET INTO RTICKET;
-    /* no_dup is the unique index UX_TICKET_LIVE_SEAT (a primary key
-       reports unique_key_violation): a seat another workstation has just
-       taken. */
-    WHEN GDSCODE no_dup DO
-      EXCEPTION E_SEAT_TAKEN USING (ISEAT, ICRUISE_WORK);
-  END
+  INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, FROM_ST_KOD, TO_ST_KOD, TIME_DEPT, TIME_ARR,
+                      PRICE, ST_TAKE, KOMISSION, BAGGAGE, PRICE_BAG, DISCOUNT, DOC_DISCOUNT,
+                      SUM_DISCOUNT, ITOGO, CASHIER, CHECKOUT, CHECK_INF, NOMER_CRUISE, DAT_CW)
+    VALUES (:ICRUISE_WORK, :ISEAT, :FROM_ST, :ITO_ST, :FROM_KOD, :TO_KOD,
+            COALESCE(:ITIME_DEP, :TIME_DEP), COALESCE(:ITIME_ARR, :TIME_ARR),
+            :IPRICE, :IST_TAKE, :IKOMISSION, :IBAGGAGE, :IPRICE_BAG, :IDISCOUNT, :IDOC_DISCOUNT,
+            :ISUM_DISCOUNT, :IITOGO, :ICASHIER, :ICHECKOUT, :ICHECK_INF, :NOMER, :DAT_CW)
+    RETURNING TICKET INTO RTICKET;
 END^
 
 CREATE OR ALTER PROCEDURE RET_INF_SEAT (ICRUISE_WORK INTEGER, ISAVE SMALLINT)

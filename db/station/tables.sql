@@ -607,6 +607,20 @@ CREATE TABLE TICKET (
   CNG_DAT            DATE
 );
 
+/* The legs of a trip sheet's seats that live tickets hold: one row per
+   sheet, seat and leg (the stretch from the stop of order LEG to the next
+   stop) a live ticket covers. Written and removed only by the trigger
+   TICKET_SEAT_HOLD (constraints.sql), in the transaction that writes the
+   ticket. The primary key is the guarantee of one passenger per seat and
+   leg; the table has no key of its own, unlike the others. */
+CREATE TABLE SEAT_HOLD (
+  CRUISE_WORK  INTEGER NOT NULL,
+  SEAT         INTEGER NOT NULL,
+  LEG          INTEGER NOT NULL,
+  TICKET       INTEGER NOT NULL,
+  CONSTRAINT PK_SEAT_HOLD PRIMARY KEY (CRUISE_WORK, SEAT, LEG)
+);
+
 /* A return of a ticket (TICKET_DOP empty or 0) or of an extra-baggage item. */
 CREATE TABLE RET_TICKET (
   RET_TICKET      INTEGER NOT NULL CONSTRAINT PK_RET_TICKET PRIMARY KEY,

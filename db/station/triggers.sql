@@ -538,11 +538,17 @@ END^
    tickets elsewhere forget it: L_CRUISE_WORK = 0), its tickets, its
    dispatcher's log and its per-sheet drivers, stops and fares; a cash desk
    selling from it is released (CRUISE_WORK = 0).
-   Bulk deletions that remove the dependent rows themselves switch this
-   trigger off (ALTER TRIGGER CRUISE_WORK_DEL INACTIVE) and on again. */
+   Bulk deletions that remove the dependent rows themselves set the
+   transaction's context variable CRUISE_WORK_DEL to 'OFF' (namespace
+   USER_TRANSACTION) in the deleting transaction: there, and only there, the
+   trigger does nothing. The variable ends with its transaction, committed or
+   rolled back, so the guard can never stay off, and other workstations'
+   deletions are guarded all the while. */
 CREATE TRIGGER CRUISE_WORK_DEL FOR CRUISE_WORK ACTIVE BEFORE DELETE POSITION 0 AS
 DECLARE SHEET INTEGER;
 BEGIN
+  IF (RDB$GET_CONTEXT('USER_TRANSACTION', 'CRUISE_WORK_DEL') = 'OFF') THEN
+    EXIT;
   SHEET = OLD.CRUISE_WORK;
 
   IF (EXISTS(SELECT 1 FROM TICKET T
@@ -577,7 +583,7 @@ BEGIN
   UPDATE TICKET SET L_CRUISE_WORK = 0
     WHERE L_CRUISE_WORK = :SHEET AND CRUISE_WORK IS DISTINCT FROM :SHEET;
 
-  DELETE FROM TICKET WHERE CRUISE_WORK = :SHEET;
+  DELETE FROM TICKET WHERE CRUISE_WORK = :SHEET ORDER BY SEAT, TICKET;
   DELETE FROM CRUISE_WORK_BG WHERE CRUISE_WORK = :SHEET;
   DELETE FROM CRUISE_WORK_BOOK WHERE CRUISE_WORK = :SHEET;
   DELETE FROM CRUISE_WORK_DRIVER WHERE CRUISE_WORK = :SHEET;

@@ -73,8 +73,7 @@ TEST_F(OpsDelete, BulkSheetDeletionTakesEverythingOnTheSheets)
               QStringLiteral("%1/0").arg(b));
     EXPECT_EQ(rows("TICKET", QStringLiteral("CRUISE_WORK = %1").arg(b)), 3);
 
-    // Where the guard cannot be switched off (DDL needs the database's
-    // owner), deleting with it on gives the same: the tickets go first.
+    // One sheet in the caller's transaction.
     {
         Transaction tx(dm->DbFastTrans());
         QSqlError err;
@@ -120,6 +119,39 @@ TEST_F(OpsDelete, FailedBulkDeletionKeepsEverythingAndTheGuardOn)
                         &err));
     EXPECT_TRUE(err.text().contains("E_CRUISE_WORK_LIVE") || err.text().contains(QStringLiteral("Удаление невозможно")))
         << err.text().toStdString();
+}
+
+TEST_F(OpsDelete, TheGuardIsOffOnlyInsideTheDeletingTransaction)
+{
+    // Sheet a holds live reservations (seats 1 and 2).
+    const QString deleteA = QStringLiteral("DELETE FROM CRUISE_WORK WHERE CRUISE_WORK = %1").arg(a);
+    const auto refused = [](const QSqlError& e) {
+        return e.text().contains(QStringLiteral("Удаление невозможно"));
+    };
+    {
+        Transaction deleting(dm->DbFastTrans());
+        QSqlError err;
+        ASSERT_TRUE(dm->SheetGuardOff(&err)) << err.text().toStdString();
+
+        // Meanwhile another transaction (another workstation) is guarded.
+        {
+            Transaction other(dm->DbWrTrans());
+            QSqlError otherErr;
+            EXPECT_FALSE(execOn(dm->DbWrTrans(), deleteA, {}, &otherErr));
+            EXPECT_TRUE(refused(otherErr)) << otherErr.text().toStdString();
+        }
+        // The deleting transaction itself is not, and the trigger stays active.
+        EXPECT_TRUE(execOn(dm->DbFastTrans(), deleteA, {}, &err)) << err.text().toStdString();
+        EXPECT_TRUE(sheetGuardActive());
+        // It ends without a commit, as when the program or server dies.
+    }
+    EXPECT_EQ(rows("CRUISE_WORK", QStringLiteral("CRUISE_WORK = %1").arg(a)), 1);
+
+    // The next transaction of the same connection is guarded again.
+    Transaction next(dm->DbFastTrans());
+    QSqlError err;
+    EXPECT_FALSE(execOn(dm->DbFastTrans(), deleteA, {}, &err));
+    EXPECT_TRUE(refused(err)) << err.text().toStdString();
 }
 
 TEST_F(OpsDelete, TripGoesWithEverythingItHasAndOtherTripsStay)

@@ -29,7 +29,7 @@ const char* kSheet =
 // One row of every kind, each on its own seat.
 const char* kTickets =
     "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CHECK_INF) VALUES (1, 1, 1, 101);\n"                  // sold
-    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CASHIER) VALUES (1, 2, 1, 2);\n"                       // sold, no receipt
+    "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, TO_ST, CASHIER) VALUES (1, 2, 1, 20, 2);\n"            // sold to the middle, no receipt
     "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CHECK_INF, RET_TICKET) VALUES (1, 3, 1, 103, 5);\n"    // returned
     "INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST, CHECK_INF, RET_TICKET, RET_TICKET_STATUS) "
     "  VALUES (1, 4, 1, 104, 6, 1);\n"                                                                     // returned, still sold
@@ -125,6 +125,89 @@ TEST_F(ProcSeats, ATakenSeatIsRefusedReturnedAndReleasedOnesAreFree)
     EXPECT_EQ(write("UPDATE TICKET SET SEAT = (-500-SEAT) WHERE SEAT = 5"), QString());
     EXPECT_EQ(write("INSERT INTO TICKET (CRUISE_WORK, SEAT, FROM_ST) VALUES (1, 5, 1)"), QString());
     EXPECT_EQ(one("SELECT COUNT(*) FROM TICKET WHERE CRUISE_WORK = 1 AND SEAT = -505").toInt(), 1);
+}
+
+// A fourth stop after the last: legs 1 (1 -> 20), 2 (20 -> 30), 3 (30 -> 40).
+const char* kFourStops =
+    "INSERT INTO STATION (STATION, NAME, KOD) VALUES (40, 'Дальше', '0610040');\n"
+    "UPDATE STAY SET CHILDREN = 40 WHERE STAY = 3;\n"
+    "INSERT INTO STAY (STAY, CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (4, 1, 40, 4, 30, 0);\n";
+
+TEST_F(ProcSeats, ASeatIsHeldPerLegTouchingLegsShareItOverlappingOnesAreRefused)
+{
+    seed(QString::fromUtf8(kSheet) + kFourStops);
+    const QString sell = "EXECUTE PROCEDURE INS_TICKET(1, ?, 100, 10, 0, 0, 0, 0, NULL, NULL, 110, ?, 0, 0, "
+                         "NULL, NULL, 555, ?)";
+    auto take = [&](int seat, int from, int to) {
+        Transaction tx(conn);
+        QSqlQuery q(conn);
+        QSqlError err;
+        if (!exec(q, sell, {seat, to, from}, &err))
+            return errorText(err);
+        q.clear();
+        return tx.commit() ? QString() : errorText(tx.lastError());
+    };
+    struct Case { const char* name; int first[2]; int second[2]; bool shared; };
+    const std::vector<Case> cases = {
+        {"second begins where the first ends", {1, 20}, {20, 30}, true},
+        {"second begins where the first ends, goes on", {1, 20}, {20, 40}, true},
+        {"second ends where the first begins", {20, 30}, {1, 20}, true},
+        {"last leg after the first two", {1, 30}, {30, 40}, true},
+        {"first two legs before the last", {30, 40}, {1, 30}, true},
+        {"same legs", {1, 20}, {1, 20}, false},
+        {"second overlaps the first's end", {1, 30}, {20, 40}, false},
+        {"second overlaps the first's start", {20, 40}, {1, 30}, false},
+        {"second inside the first", {1, 40}, {20, 30}, false},
+        {"second around the first", {20, 30}, {1, 40}, false},
+        {"same boarding stop, further", {20, 30}, {20, 40}, false},
+        {"same destination, boarding earlier", {30, 40}, {1, 40}, false},
+    };
+    int seat = 10;
+    for (const Case& c : cases) {
+        ++seat;
+        ASSERT_EQ(take(seat, c.first[0], c.first[1]), QString()) << c.name;
+        const QString second = take(seat, c.second[0], c.second[1]);
+        if (c.shared)
+            EXPECT_EQ(second, QString()) << c.name;
+        else
+            EXPECT_EQ(second, QStringLiteral("Место %1 в ведомости 1 уже занято").arg(seat)) << c.name;
+        EXPECT_EQ(one("SELECT COUNT(*) FROM TICKET WHERE CRUISE_WORK = 1 AND SEAT = ?", {seat}).toInt(),
+                  c.shared ? 2 : 1)
+            << c.name << ": a refused ticket leaves no row";
+    }
+    // Every live ticket holds exactly its legs, and nothing else is held.
+    EXPECT_EQ(one("SELECT COUNT(*) FROM SEAT_HOLD H WHERE NOT EXISTS(SELECT 1 FROM SEAT_LEGS(1, "
+                  "(SELECT FROM_ST FROM TICKET T WHERE T.TICKET = H.TICKET), "
+                  "(SELECT TO_ST FROM TICKET T WHERE T.TICKET = H.TICKET)) L WHERE L.RLEG = H.LEG)")
+                  .toInt(),
+              0);
+    EXPECT_EQ(one("SELECT COUNT(*) FROM SEAT_HOLD").toInt(),
+              one("SELECT SUM((SELECT COUNT(*) FROM SEAT_LEGS(1, T.FROM_ST, T.TO_ST))) FROM TICKET T").toInt());
+
+    // A return, a release, a move and a deletion give the legs back.
+    ASSERT_EQ(take(30, 1, 40), QString());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM SEAT_HOLD WHERE SEAT = 30").toInt(), 3);
+    EXPECT_EQ(write("UPDATE TICKET SET RET_TICKET = 9 WHERE SEAT = 30"), QString());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM SEAT_HOLD WHERE SEAT = 30").toInt(), 0);
+    ASSERT_EQ(take(30, 20, 30), QString()) << "a returned ticket's legs are free";
+    EXPECT_EQ(write("UPDATE TICKET SET SEAT = -530 WHERE SEAT = 30 AND RET_TICKET IS NULL"), QString());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM SEAT_HOLD WHERE SEAT = 30").toInt(), 0);
+    ASSERT_EQ(take(31, 1, 20), QString());
+    EXPECT_EQ(write("UPDATE TICKET SET SEAT = 32 WHERE SEAT = 31"), QString());
+    EXPECT_EQ(column("SELECT SEAT FROM SEAT_HOLD WHERE SEAT IN (31, 32)"), (QVariantList{32}));
+    EXPECT_EQ(take(32, 1, 30), QStringLiteral("Место 32 в ведомости 1 уже занято")) << "the moved ticket holds";
+    EXPECT_EQ(write("UPDATE TICKET SET SEAT = 11 WHERE SEAT = 32"),
+              QStringLiteral("Место 11 в ведомости 1 уже занято")) << "a move onto held legs";
+    EXPECT_EQ(write("UPDATE TICKET SET TO_ST = 40 WHERE SEAT = 12 AND FROM_ST = 1"),
+              QStringLiteral("Место 12 в ведомости 1 уже занято")) << "a longer trip over held legs";
+    EXPECT_EQ(write("DELETE FROM TICKET WHERE SEAT = 32"), QString());
+    EXPECT_EQ(one("SELECT COUNT(*) FROM SEAT_HOLD WHERE SEAT = 32").toInt(), 0);
+
+    // Stations the trip does not stop at: from its first stop, to its last.
+    EXPECT_EQ(column("SELECT RLEG FROM SEAT_LEGS(1, 99, 20)"), (QVariantList{1}));
+    EXPECT_EQ(column("SELECT RLEG FROM SEAT_LEGS(1, 20, 99)"), (QVariantList{2, 3}));
+    EXPECT_EQ(column("SELECT RLEG FROM SEAT_LEGS(1, 30, 20)"), (QVariantList{3}));
+    EXPECT_EQ(column("SELECT RLEG FROM SEAT_LEGS(99, 1, 20)"), (QVariantList{0})) << "no stops: one leg";
 }
 
 TEST_F(ProcSeats, AReservationCarriesItsTripAndStops)

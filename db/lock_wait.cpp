@@ -1,0 +1,108 @@
+#include "db/lock_wait.h"
+
+#include <QLoggingCategory>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <chrono>
+
+#include <dlfcn.h>
+#include <ibase.h>
+
+Q_LOGGING_CATEGORY(lcLockWait, "dispatcher.lockwait")
+
+namespace {
+std::atomic<int> g_limitMs{10000};
+
+// fb_cancel_operation of the client library the Qt driver loaded; looked up
+// rather than linked, so that the program loads and initialises the client
+// library exactly as before (when the driver first needs it).
+using CancelFn = ISC_STATUS (*)(ISC_STATUS*, isc_db_handle*, ISC_USHORT);
+
+CancelFn cancelFunction()
+{
+    static const CancelFn fn = [] {
+        for (const char* lib : {"libfbclient.so.2", "libfbclient.so"}) {
+            if (void* h = dlopen(lib, RTLD_NOW | RTLD_NOLOAD))
+                return reinterpret_cast<CancelFn>(dlsym(h, "fb_cancel_operation"));
+        }
+        return CancelFn(nullptr);
+    }();
+    return fn;
+}
+} // namespace
+
+int TLockWait::DefaultLimit()
+{
+    return g_limitMs.load();
+}
+
+void TLockWait::SetDefaultLimit(int ms)
+{
+    g_limitMs.store(ms > 0 ? ms : 1);
+}
+
+QString TLockWait::Message()
+{
+    return QStringLiteral(" Места заняты на другом рабочем месте. Повторите попытку ");
+}
+
+QSqlError TLockWait::Error()
+{
+    return QSqlError(Message(), Message(), QSqlError::TransactionError);
+}
+
+TLockWait::TLockWait(const QSqlDatabase& db, int limitMs) : db_(db), limitMs_(limitMs)
+{
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs_);
+    // The driver's handle of the attachment (isc_db_handle).
+    const QVariant h = db_.isOpen() ? db_.driver()->handle() : QVariant();
+    if (h.isValid() && h.metaType().sizeOf() == int(sizeof(isc_db_handle)))
+        handle_ = *static_cast<const isc_db_handle*>(h.constData());
+    if (handle_ != 0 && cancelFunction())
+        watchdog_ = std::thread(&TLockWait::watch, this);
+    else if (db_.isOpen())
+        qCWarning(lcLockWait) << "no bound on lock waits on" << db_.connectionName();
+}
+
+TLockWait::~TLockWait()
+{
+    {
+        std::lock_guard<std::mutex> l(m_);
+        done_ = true;
+    }
+    cv_.notify_all();
+    if (watchdog_.joinable())
+        watchdog_.join();
+    if (expired_.load()) {
+        // A cancel that found no statement running stays pending and fails
+        // the next call on the connection: let a harmless one take it.
+        QSqlQuery q(db_);
+        q.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    }
+}
+
+void TLockWait::Rearm()
+{
+    std::lock_guard<std::mutex> l(m_);
+    deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs_);
+}
+
+void TLockWait::watch()
+{
+    std::unique_lock<std::mutex> l(m_);
+    while (!done_) {
+        const auto deadline = deadline_;
+        if (cv_.wait_until(l, deadline, [this, deadline] { return done_ || deadline_ != deadline; }))
+            continue;
+        // The limit passed.
+        expired_.store(true);
+        ISC_STATUS_ARRAY status;
+        isc_db_handle h = handle_;
+        cancelFunction()(status, &h, fb_cancel_raise);
+        qCWarning(lcLockWait) << "a statement waited longer than" << limitMs_ << "ms on" << db_.connectionName()
+                              << "and was cancelled";
+        return;
+    }
+}
