@@ -477,7 +477,7 @@ void TFmCashier::Choose()
         return;
     if (DetailsDirty())
         PostDetails();
-    picked_ = TPick{r->Cashier, r->Name, true};
+    picked_ = TPick{r->Cashier, r->Name, QString(), true};
     accept();
 }
 

@@ -217,7 +217,7 @@ void TFmChackOut::Choose()
     const TCashDeskRow* r = CurrentRow();
     if (!r)
         return;
-    picked_ = TPick{r->Checkout, r->Name, true};
+    picked_ = TPick{r->Checkout, r->Name, QString(), true};
     accept();
 }
 

@@ -234,7 +234,7 @@ TEST_F(TicketWindowsTest, SelectingByPeriodCashierAndDesk)
 
     // Desk 0 is a real desk: choosing it selects its rows, it is not "no desk".
     InstallPicker(TBook::CashDesk, [](TDmSt&, QWidget*, const QString&) {
-        return TPick{0, QStringLiteral("Касса 0"), true};
+        return TPick{0, QStringLiteral("Касса 0"), QString(), true};
     });
     Press(&fm, Qt::Key_F2);
     EXPECT_EQ(fm.EdCheckOut->text(), "Касса 0");
