@@ -50,7 +50,8 @@ bool TStaffModel::setData(const QModelIndex& index, const QVariant& value, int r
     TStaffRow* r = index.isValid() && index.row() < rows_.size() ? &rows_[index.row()] : nullptr;
     if (!r || role != Qt::EditRole)
         return false;
-    const QString text = value.toString().trimmed();
+    // The widths of CASHIER.KOD_ST and NAME.
+    const QString text = value.toString().trimmed().left(index.column() == ColKodSt ? 7 : 50);
     QString& cell = index.column() == ColKodSt ? r->KodSt : r->Name;
     if (text == cell)
         return false;

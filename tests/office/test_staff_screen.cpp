@@ -325,6 +325,31 @@ TEST_F(StaffScreenTest, PickerHandsBackTheChosenStaffMemberOrNothing)
     EXPECT_EQ(TFmCashier::PickStaff(*dm).key, 0);
 }
 
+// The navigator walks the list; a change left in the panel is stored when
+// another staff member becomes current, and cancel drops it.
+TEST_F(StaffScreenTest, NavigatorWalksAndNothingTypedIsLost)
+{
+    open();
+    fm->NavLast->click();
+    EXPECT_EQ(fm->CurrentRow()->Cashier, 5);
+    fm->NavPrior->click();
+    EXPECT_EQ(fm->CurrentRow()->Cashier, 4);
+    fm->NavFirst->click();
+    EXPECT_EQ(fm->CurrentRow()->Cashier, 1);
+
+    fm->DBEKod->setText("К-1");
+    fm->NavNext->click();
+    EXPECT_EQ(fm->CurrentRow()->Cashier, 2);
+    EXPECT_EQ(cashierValue(1, "KOD"), "К-1");
+
+    fm->DBEKod->setText("черновик");
+    fm->NavCancel->click();
+    EXPECT_EQ(fm->DBEKod->text(), "");
+    fm->NavNext->click();
+    EXPECT_TRUE(cashierValue(2, "KOD").isEmpty());
+    EXPECT_EQ(messages.shown, QStringList());
+}
+
 // Names and station codes are edited in place in the list and stored at
 // once; a name emptied is not stored.
 TEST_F(StaffScreenTest, NamesAreEditedInTheList)
