@@ -20,10 +20,30 @@ void write(const QString& path, const QByteArray& text)
     f.write(text);
 }
 
+// DISPATCHER_CONF set, and the Firebird client's variables (which win over
+// the file) out of the way.
 class ConfEnv {
 public:
-    explicit ConfEnv(const QString& path) { qputenv("DISPATCHER_CONF", path.toUtf8()); }
-    ~ConfEnv() { qunsetenv("DISPATCHER_CONF"); }
+    explicit ConfEnv(const QString& path)
+        : user_(qgetenv("ISC_USER")), password_(qgetenv("ISC_PASSWORD")),
+          hadUser_(qEnvironmentVariableIsSet("ISC_USER")), hadPassword_(qEnvironmentVariableIsSet("ISC_PASSWORD"))
+    {
+        qputenv("DISPATCHER_CONF", path.toUtf8());
+        qunsetenv("ISC_USER");
+        qunsetenv("ISC_PASSWORD");
+    }
+    ~ConfEnv()
+    {
+        qunsetenv("DISPATCHER_CONF");
+        if (hadUser_)
+            qputenv("ISC_USER", user_);
+        if (hadPassword_)
+            qputenv("ISC_PASSWORD", password_);
+    }
+
+private:
+    QByteArray user_, password_;
+    bool hadUser_, hadPassword_;
 };
 
 TEST(WorkstationConf, ValuesAreReadLiterally)
