@@ -10,11 +10,33 @@
 
 Q_LOGGING_CATEGORY(lcConfig, "dispatcher.config")
 
+// A settings file is a regular file of a sane size: a pipe or a device would
+// make start-up wait for ever, a huge file is no settings file.
+static bool plainSettingsFile(const QString& path, QString* why)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (!info.isFile()) {
+        *why = QStringLiteral("%1 не является обычным файлом").arg(path);
+        return false;
+    }
+    if (info.size() > kMostSettingsFileBytes) {
+        *why = QStringLiteral("%1 больше %2 байт").arg(path).arg(kMostSettingsFileBytes);
+        return false;
+    }
+    return true;
+}
+
 StationIni StationIni::read(const QString& path)
 {
     StationIni ini;
     QFile f(path);
-    if (f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QString why;
+    const bool plain = plainSettingsFile(path, &why);
+    if (!why.isEmpty())
+        qCWarning(lcConfig).noquote() << why << "- taken as missing";
+    if (plain && f.open(QIODevice::ReadOnly | QIODevice::Text)) {
         ini.exists = true;
         QTextStream in(&f);
         in.setEncoding(QStringConverter::Utf8);
@@ -50,6 +72,11 @@ static QString findConfigFile(const QString& workDir, bool* named)
 ConfFile ConfFile::read(const QString& path)
 {
     ConfFile conf;
+    QString why;
+    if (!plainSettingsFile(path, &why)) {
+        conf.problems << (why.isEmpty() ? QStringLiteral("файла %1 нет").arg(path) : why);
+        return conf;
+    }
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
         conf.problems << QStringLiteral("файл %1 не читается: %2").arg(path, f.errorString());

@@ -4,7 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-// station.ini: five lines, no keys. A missing line reads as empty.
+// The most a settings file (station.ini, dispatcher.conf) may hold.
+inline constexpr qint64 kMostSettingsFileBytes = 64 * 1024;
+
+// station.ini: five lines, no keys. A missing line reads as empty. Anything
+// but a regular file of at most kMostSettingsFileBytes counts as missing.
 struct StationIni {
     bool exists = false;
     QStringList lines; // always five entries

@@ -84,7 +84,20 @@ QString TDmSt::MsgReady() { return QStringLiteral("Система готова �
 
 QString TDmSt::MsgBadNumber(int line, const QString& text)
 {
-    return QStringLiteral(" Строка %1 файла station.ini: '%2' не является целым числом ").arg(line).arg(text);
+    return QStringLiteral(" Строка %1 файла station.ini: '%2' не является целым числом ").arg(line).arg(Quoted(text));
+}
+
+QString TDmSt::MsgStationNotOpened(const QString& path, const QString& clientText)
+{
+    return QStringLiteral(" Не удалось открыть базу данных станции '%1'. Проверьте путь в строке 1 файла station.ini, "
+                          "а для базы на сервере - пользователя и пароль в dispatcher.conf. \n%2")
+        .arg(Quoted(path), clientText);
+}
+
+QString TDmSt::Quoted(const QString& text)
+{
+    constexpr int kMost = 40;
+    return text.size() <= kMost ? text : text.left(kMost) + QStringLiteral("…");
 }
 
 TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
@@ -110,8 +123,8 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
     // The station database, on the path as read.
     QSqlError err;
     if (!reopenStation(stationPath, &err)) {
-        qCWarning(lcDm).noquote() << "cannot open the station database" << stationPath << ":" << err.text();
-        Messages::Show(errorText(err));
+        qCWarning(lcDm).noquote() << "cannot open the station database" << Quoted(stationPath) << ":" << err.text();
+        Messages::Show(MsgStationNotOpened(stationPath, errorText(err)));
         return Startup::Failed;
     }
     StaffId = 0;

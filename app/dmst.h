@@ -303,6 +303,11 @@ public:
     // Texts of the start-up messages.
     static QString MsgNoConfig();
     static QString MsgConfigProblems(const QStringList& problems);
+    // The station database could not be opened: what to check first, the
+    // database client's own text after it.
+    static QString MsgStationNotOpened(const QString& path, const QString& clientText);
+    // A value from a file as a message quotes it: at most a few dozen characters.
+    static QString Quoted(const QString& text);
     static QString MsgNoCheckout();
     static QString MsgReady();
     static QString MsgBadNumber(int line, const QString& text);

@@ -4,7 +4,12 @@
 #include "support/testdb.h"
 #include "app/messages.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlQuery>
+
+#include <functional>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,8 +140,54 @@ TEST_F(StartupTest, MissingIniOrDatabaseIsReportedAndNeverReady)
         auto dm = makeDm();
         EXPECT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Failed) << path.toStdString();
         ASSERT_EQ(messages.shown.size(), 1);
-        EXPECT_NE(messages.shown[0], TDmSt::MsgReady());
+        // Russian first: what could not be opened and what to check; the client's text after it.
+        EXPECT_TRUE(messages.shown[0].startsWith(
+            QStringLiteral(" Не удалось открыть базу данных станции '%1'. Проверьте путь в строке 1 файла station.ini")
+                .arg(path)))
+            << messages.shown[0].toStdString();
+        EXPECT_GT(messages.shown[0].indexOf(QLatin1Char('\n')), 0);
     }
+}
+
+// A station.ini that is no plain file (a pipe would make start-up wait for
+// ever) counts as missing; a huge bad value is quoted by its first characters.
+TEST_F(StartupTest, StationIniThatIsNoPlainFileOrHugeIsNotReadWhole)
+{
+    const QString ini = QDir(db.dir()).filePath(QStringLiteral("station.ini"));
+    struct Case {
+        const char* name;
+        std::function<void()> make;
+        QStringList messages;
+    };
+    const QByteArray huge(1024 * 1024, 'x');
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0600), 0); },
+         {TDmSt::MsgNoConfig(), TDmSt::MsgBadNumber(2, QString())}},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkdir(ini)); }, {TDmSt::MsgNoConfig(), TDmSt::MsgBadNumber(2, QString())}},
+        {"a megabyte line 2", [&] {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(db.path().toUtf8() + "\n" + huge.left(40 * 1024) + "\n");
+         },
+         {TDmSt::MsgBadNumber(2, QString(40, QLatin1Char('x')) + QStringLiteral("…"))}},
+        {"a file over the limit", [&] {
+             QFile f(ini);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(db.path().toUtf8() + "\n0\n" + huge);
+         },
+         {TDmSt::MsgNoConfig(), TDmSt::MsgBadNumber(2, QString())}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(ini);
+        QDir().rmdir(ini);
+        c.make();
+        messages.clear();
+        auto dm = makeDm(db.path());
+        EXPECT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Failed) << c.name;
+        EXPECT_EQ(messages.shown, c.messages) << c.name;
+    }
+    QFile::remove(ini);
+    QDir().rmdir(ini);
 }
 
 TEST_F(StartupTest, FiscalModeNeedsTheCashDeskOfLineTwo)
