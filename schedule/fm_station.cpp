@@ -86,6 +86,8 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text)
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    if (text == QLatin1String("X"))
+        b->setMaximumWidth(28);
     return b;
 }
 

@@ -336,3 +336,32 @@ TEST_F(StationTest, EscInACellDropsTheEditAndKeepsTheScreen)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StationTest, CodeGroupingListsStationsSharingACodeUnderTheFirstOfThem)
+{
+    seed("INSERT INTO STATION (STATION, NAME, KOD) VALUES (20, 'Аксай (старый)', '0610101');\n"
+         "INSERT INTO STATION (STATION, NAME, KOD) VALUES (21, 'Аксай-2', '0610101 ');\n"
+         "INSERT INTO STATION (STATION, NAME, KOD) VALUES (22, 'Без кода', NULL);\n");
+    open();
+    fm->PcUpper->setCurrentIndex(1);
+    fm->FindCodeGroups();
+    QStringList main;
+    for (int r = 0; r < 8 && r < fm->DBGKodMain->model()->rowCount(); ++r)
+        main << fm->DBGKodMain->model()->index(r, 1).data().toString();
+    EXPECT_EQ(main.size(), 7);
+    EXPECT_FALSE(main.contains("Без кода"));
+    EXPECT_FALSE(main.contains("Аксай-2"));
+
+    fm->EdKodFind->setText("акс");
+    fm->FindCodeGroups();
+    ASSERT_EQ(fm->DBGKodMain->model()->rowCount(), 1);
+    EXPECT_EQ(fm->DBGKodMain->model()->index(0, 1).data().toString(), "Аксай");
+    ASSERT_EQ(fm->DBGKodSub->model()->rowCount(), 2);
+    EXPECT_EQ(fm->DBGKodSub->model()->index(0, 1).data().toString(), "Аксай (старый)");
+    EXPECT_EQ(fm->DBGKodSub->model()->index(1, 0).data().toString(), "0610101");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+} // namespace
