@@ -483,7 +483,8 @@ bool TFmStation::postStation(int row, const QString& field, const QVariant& valu
     case TRowEditor::Save::Conflict:
         Messages::Show(QStringLiteral(" Информация изменена на другом рабочем месте. Проверьте данные и повторите "),
                        this);
-        LoadStations();
+        // Read again once the grid has finished with its editor.
+        QTimer::singleShot(0, this, [this] { LoadStations(); });
         return false;
     case TRowEditor::Save::Failed:
         Messages::Show(errorText(err), this);

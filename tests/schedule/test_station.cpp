@@ -2,6 +2,7 @@
 // categories, fee units, deletion, picking.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -362,6 +363,53 @@ TEST_F(StationTest, CodeGroupingListsStationsSharingACodeUnderTheFirstOfThem)
     EXPECT_EQ(fm->DBGKodSub->model()->index(0, 1).data().toString(), "Аксай (старый)");
     EXPECT_EQ(fm->DBGKodSub->model()->index(1, 0).data().toString(), "0610101");
     EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+} // namespace
+
+#include "ui/common/grid_export.h"
+
+namespace {
+
+TEST_F(StationTest, CtrlEExportsTheListedStationsToAWorkbook)
+{
+    QStringList opened;
+    const DocumentOpener previous = SetDocumentOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    open();
+    type("ш");
+    go(4);
+    press(Qt::Key_E, Qt::ControlModifier);
+    SetDocumentOpener(previous);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(".xlsx"));
+    EXPECT_TRUE(QFile::exists(opened.first()));
+    QFile::remove(opened.first());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StationTest, ACodeChangedOnAnotherWorkstationIsNotOverwritten)
+{
+    open();
+    go(4);
+    // Another workstation changes the code after this one read the list.
+    {
+        Transaction tx(dm->DbFastTrans());
+        ASSERT_TRUE(execOn(dm->DbFastTrans(), "UPDATE STATION SET KOD = '0629999' WHERE STATION = 4"));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_FALSE(fm->PostStation(fm->CurrentRow(), "KOD", "0620001"));
+    EXPECT_EQ(messages.shown,
+              QStringList{" Информация изменена на другом рабочем месте. Проверьте данные и повторите "});
+    EXPECT_EQ(value("SELECT KOD FROM STATION WHERE STATION = 4").toString(), "0629999");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fm->Stations()->text(fm->CurrentRow(), "KOD"), "0629999");
+    EXPECT_EQ(fm->CurrentStation(), 4);
 }
 
 } // namespace
