@@ -9,6 +9,7 @@
 #include <QTabWidget>
 
 #include "test_station_fixture.h"
+#include "ui/common/grid_export.h"
 
 namespace {
 
@@ -316,9 +317,6 @@ TEST_F(StationTest, InformationPageNeedsATripAndForgetsItWhenCleared)
     EXPECT_TRUE(fm->EdInfo->text().isEmpty());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(StationTest, EscInACellDropsTheEditAndKeepsTheScreen)
 {
@@ -336,9 +334,6 @@ TEST_F(StationTest, EscInACellDropsTheEditAndKeepsTheScreen)
     EXPECT_FALSE(fm->isVisible());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(StationTest, CodeGroupingListsStationsSharingACodeUnderTheFirstOfThem)
 {
@@ -365,11 +360,6 @@ TEST_F(StationTest, CodeGroupingListsStationsSharingACodeUnderTheFirstOfThem)
     EXPECT_TRUE(messages.shown.isEmpty());
 }
 
-} // namespace
-
-#include "ui/common/grid_export.h"
-
-namespace {
 
 TEST_F(StationTest, CtrlEExportsTheListedStationsToAWorkbook)
 {
@@ -389,9 +379,6 @@ TEST_F(StationTest, CtrlEExportsTheListedStationsToAWorkbook)
     QFile::remove(opened.first());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(StationTest, ACodeChangedOnAnotherWorkstationIsNotOverwritten)
 {
