@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -435,7 +436,6 @@ QWidget* TFmStation::buildGroupsPage()
     h->addLayout(right, 1);
 
     connect(DBGGroup->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadMembers(); });
-    connect(groups_, &QAbstractItemModel::modelReset, this, [this] { loadMembers(); });
     connect(BtnGroupSave, &QPushButton::clicked, this, [this] { AddGroup(); });
     connect(BtnGroupClear, &QPushButton::clicked, this, [this] { EdGroup->clear(); });
     connect(BtnGroupDelete, &QPushButton::clicked, this, [this] { DeleteGroup(); });
@@ -453,8 +453,10 @@ void TFmStation::LoadGroups()
     if (!groups_->load(dm_.DBTrans(), QStringLiteral("SELECT * FROM GRUP_ST\nORDER BY GRUP_ST"), {}, &err))
         Messages::Show(errorText(err), this);
     const int row = qMax(0, groups_->rowOfKey(key));
-    if (groups_->rowCount() > 0)
+    if (groups_->rowCount() > 0) {
+        const QSignalBlocker quiet(DBGGroup->selectionModel());
         DBGGroup->setCurrentIndex(groups_->index(row, 0));
+    }
     loadMembers();
 }
 

@@ -361,6 +361,25 @@ TEST_F(StationTest, CodeGroupingListsStationsSharingACodeUnderTheFirstOfThem)
 }
 
 
+TEST_F(StationTest, TheListAndAGroupsMembersAreOneStatementEach)
+{
+    seed("INSERT INTO GRUP_ST (GRUP_ST, INF) VALUES (50, 'Север');\n"
+         "INSERT INTO GRUP_ST_INF (GRUP_ST, STATION) VALUES (50, 2);\n"
+         "INSERT INTO GRUP_ST_INF (GRUP_ST, STATION) VALUES (50, 3);\n"
+         "INSERT INTO GRUP_ST_INF (GRUP_ST, STATION) VALUES (50, 4);\n");
+    open();
+    fm->ChView->setChecked(false);   // no trip types read on the way
+    qint64 before = StatementCount();
+    fm->LoadStations();
+    EXPECT_EQ(StatementCount() - before, 1);
+    fm->LoadGroups();
+    before = StatementCount();
+    fm->LoadGroups();
+    EXPECT_EQ(StatementCount() - before, 2);   // the groups, then the members of the first
+    ASSERT_EQ(fm->Members()->rowCount(), 3);
+    EXPECT_EQ(fm->Members()->text(2, "NAMESTATION"), "Шахты");
+}
+
 TEST_F(StationTest, CtrlEExportsTheListedStationsToAWorkbook)
 {
     QStringList opened;
