@@ -13,6 +13,8 @@
 
 #include <shapefil.h>
 
+#include <cstdio>
+
 #include "app/dmst.h"
 #include "app/messages.h"
 #include "db/sql.h"
@@ -195,24 +197,37 @@ bool AppendStationsDbf(const QString& path, const QVector<TStationRow>& rows, QS
         qCWarning(lcStations).noquote() << path << ":" << why;
         return false;
     };
-    const QByteArray file = QFile::encodeName(path);
+    // The rows go into a copy that replaces the table only when all of them
+    // are written: a failure half-way leaves the table as it was.
+    const bool exists = QFileInfo::exists(path);
+    if (!exists)
+        QDir().mkpath(QFileInfo(path).absolutePath());
+    // (shapelib names the file after the base name, with ".dbf")
+    const QFileInfo info(path);
+    const QString work = info.absoluteDir().filePath(info.completeBaseName() + QStringLiteral("~part.dbf"));
+    QFile::remove(work);
+    if (exists && !QFile::copy(path, work))
+        return fail(QStringLiteral("не удалось открыть файл"));
+    const QByteArray file = QFile::encodeName(work);
     DBFHandle h = nullptr;
-    if (QFileInfo::exists(path)) {
+    if (exists) {
         h = DBFOpen(file.constData(), "r+b");
-        if (!h)
+        if (!h) {
+            QFile::remove(work);
             return fail(QStringLiteral("не удалось открыть файл"));
+        }
         if (DBFGetFieldIndex(h, "STATION") != 0 || DBFGetFieldIndex(h, "NAME") != 1 || DBFGetFieldCount(h) != 2) {
             DBFClose(h);
+            QFile::remove(work);
             return fail(QStringLiteral("файл содержит другие поля"));
         }
     } else {
-        QDir().mkpath(QFileInfo(path).absolutePath());
         h = DBFCreateEx(file.constData(), "LDID/101");   // 101 = 0x65, code page 866
         if (!h)
             return fail(QStringLiteral("не удалось создать файл"));
         if (DBFAddField(h, "STATION", FTInteger, 20, 0) < 0 || DBFAddField(h, "NAME", FTString, 100, 0) < 0) {
             DBFClose(h);
-            QFile::remove(path);
+            QFile::remove(work);
             return fail(QStringLiteral("не удалось создать поля"));
         }
     }
@@ -226,5 +241,11 @@ bool AppendStationsDbf(const QString& path, const QVector<TStationRow>& rows, QS
             break;
     }
     DBFClose(h);
-    return ok ? true : fail(QStringLiteral("ошибка записи"));
+    if (ok)
+        ok = std::rename(file.constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) {
+        QFile::remove(work);
+        return fail(QStringLiteral("ошибка записи"));
+    }
+    return true;
 }

@@ -44,6 +44,7 @@ struct TStationRow {
 };
 // Appends `rows` to the dBase table `path` (STATION numeric 20, NAME
 // character 100, names in code page 866), creating it when it does not
-// exist. False with *error when the file cannot be written or is a table of
-// other fields.
+// exist. The rows go in through a copy that replaces the table only when all
+// are written. False with *error when the file cannot be written or is a
+// table of other fields (it is then left as it was).
 bool AppendStationsDbf(const QString& path, const QVector<TStationRow>& rows, QString* error = nullptr);

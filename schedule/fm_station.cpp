@@ -25,6 +25,7 @@
 #include "app/stations.h"
 #include "db/row_editor.h"
 #include "db/sql.h"
+#include "schedule/form_parts.h"
 #include "schedule/record_model.h"
 #include "ui/common/entry_fields.h"
 #include "ui/common/grid.h"
@@ -37,10 +38,6 @@ const QString kStationSelect = QStringLiteral("SELECT * FROM STATION\n");
 const QStringList kStationColumns = {"NAME",    "RANK",      "KOD",         "IP",            "ST_TAKE",
                                      "KOMISSION", "BAGGAGE", "ST_TAKE_FIX", "KOMISSION_FIX", "BAGGAGE_FIX"};
 
-QString unitText(const QVariant& flag)
-{
-    return flag.toString() == QLatin1String("T") ? QStringLiteral("руб") : QStringLiteral(" % ");
-}
 
 // The grid's editor of the code column: digits only.
 class CodeDelegate : public QStyledItemDelegate {
@@ -81,21 +78,7 @@ public:
     }
 };
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& hint)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setStatusTip(hint);
-    return e;
-}
 
 } // namespace
 
@@ -123,16 +106,16 @@ void TFmStation::build()
 
     // The tool bar: add box, its category, the navigator's place, exports.
     auto* bar = new QHBoxLayout;
-    EdName = lineEdit(this, "EdName",
+    EdName = formparts::LineEdit(this, "EdName",
                       QStringLiteral("Укажите необходимую информацию и нажмите Enter Esc - очистить F8 - перейти к "
                                      "поиску Esc - очистить F7 - изменить категорию"));
     EdName->setMaxLength(100);
     CbAddRank = new QComboBox(this);
     CbAddRank->setObjectName(QStringLiteral("CbAddRank"));
     CbAddRank->addItems({QStringLiteral("Станция"), QStringLiteral("Остановка"), QStringLiteral("Поворот")});
-    BtnClearName = button(this, "BtnClearName", QStringLiteral("X"));
-    BtnDbf = button(this, "BtnDbf", QStringLiteral("DBF"));
-    BtnSite = button(this, "BtnSite", QStringLiteral("Сайт"));
+    BtnClearName = formparts::Button(this, "BtnClearName", QStringLiteral("X"));
+    BtnDbf = formparts::Button(this, "BtnDbf", QStringLiteral("DBF"));
+    BtnSite = formparts::Button(this, "BtnSite", QStringLiteral("Сайт"));
     bar->addWidget(EdName, 3);
     bar->addWidget(CbAddRank);
     bar->addWidget(BtnClearName);
@@ -187,16 +170,16 @@ QWidget* TFmStation::buildStationsPage()
     CbFind = new QComboBox(page);
     CbFind->setObjectName(QStringLiteral("CbFind"));
     CbFind->addItems({QStringLiteral("Наименование"), QStringLiteral("Код")});
-    EdFName = lineEdit(page, "EdFName",
+    EdFName = formparts::LineEdit(page, "EdFName",
                        QStringLiteral("Укажите информацию и нажмите Enter Esc-очистить F9-перейти к добавлению F7 "
                                       "изменить вид сортировки F5-поиск по фрагменту"));
     EdFName->setMaxLength(100);
     ChSort = new QCheckBox(QStringLiteral("Сортировать по наименованию"), page);
     ChSort->setObjectName(QStringLiteral("ChSort"));
-    EdCngName = lineEdit(page, "EdCngName",
+    EdCngName = formparts::LineEdit(page, "EdCngName",
                          QStringLiteral("Enter - Изменить Esc - Отказаться F8-Найти F9-Добавить F10-Выход"));
     EdCngName->setMaxLength(100);
-    BtnSend = button(page, "BtnSend", QStringLiteral("На автостанции"));
+    BtnSend = formparts::Button(page, "BtnSend", QStringLiteral("На автостанции"));
     ChCorrect = new QCheckBox(QStringLiteral("Коррект-ть"), page);
     ChCorrect->setObjectName(QStringLiteral("ChCorrect"));
     ChCorrect->setStatusTip(QStringLiteral("При установке данного признака будет производиться корректировка "
@@ -224,17 +207,17 @@ QWidget* TFmStation::buildStationsPage()
              [](const TRecordModel& m, int r) { return MoneyText(m.value(r, "ST_TAKE")); }, true,
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("изм."), QStringLiteral("InfSt_Take"),
-             [](const TRecordModel& m, int r) { return unitText(m.value(r, "ST_TAKE_FIX")); }},
+             [](const TRecordModel& m, int r) { return formparts::FeeUnitText(m.value(r, "ST_TAKE_FIX")); }},
             {QStringLiteral("Усл.п/п"), QStringLiteral("KOMISSION"),
              [](const TRecordModel& m, int r) { return MoneyText(m.value(r, "KOMISSION")); }, true,
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("изм."), QStringLiteral("InfKom"),
-             [](const TRecordModel& m, int r) { return unitText(m.value(r, "KOMISSION_FIX")); }},
+             [](const TRecordModel& m, int r) { return formparts::FeeUnitText(m.value(r, "KOMISSION_FIX")); }},
             {QStringLiteral("Багаж"), QStringLiteral("BAGGAGE"),
              [](const TRecordModel& m, int r) { return MoneyText(m.value(r, "BAGGAGE")); }, true,
              Qt::AlignRight | Qt::AlignVCenter},
             {QStringLiteral("изм."), QStringLiteral("InfBg"),
-             [](const TRecordModel& m, int r) { return unitText(m.value(r, "BAGGAGE_FIX")); }},
+             [](const TRecordModel& m, int r) { return formparts::FeeUnitText(m.value(r, "BAGGAGE_FIX")); }},
         },
         this);
     stations_->setWriter([this](int row, const QString& field, QVariant& v) { return postStation(row, field, v); });
@@ -287,7 +270,7 @@ QWidget* TFmStation::buildNavigator()
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(1);
     const auto add = [&](const char* name, const QString& text, const QString& tip, auto act) {
-        QPushButton* b = button(NavStation, name, text);
+        QPushButton* b = formparts::Button(NavStation, name, text);
         b->setToolTip(tip);
         b->setFocusPolicy(Qt::NoFocus);
         b->setMaximumWidth(32);
@@ -321,11 +304,11 @@ QWidget* TFmStation::buildMergePage()
     TsMerge->setObjectName(QStringLiteral("TsMerge"));
     auto* v = new QVBoxLayout(TsMerge);
     v->addWidget(new QLabel(QStringLiteral("Пункт назначения 1 (то что останется )"), TsMerge));
-    EdMerge1 = lineEdit(TsMerge, "EdMerge1", QStringLiteral("F5 - Получить пункт назначения"));
+    EdMerge1 = formparts::LineEdit(TsMerge, "EdMerge1", QStringLiteral("F5 - Получить пункт назначения"));
     EdMerge1->setReadOnly(true);
     v->addWidget(EdMerge1);
     v->addWidget(new QLabel(QStringLiteral("Пункт назначения 2 (то что будет удалено)"), TsMerge));
-    EdMerge2 = lineEdit(TsMerge, "EdMerge2", QStringLiteral("F7-Получить пункт назначения"));
+    EdMerge2 = formparts::LineEdit(TsMerge, "EdMerge2", QStringLiteral("F7-Получить пункт назначения"));
     EdMerge2->setReadOnly(true);
     v->addWidget(EdMerge2);
     v->addStretch(1);
@@ -337,14 +320,14 @@ QWidget* TFmStation::buildInfoPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("TsInfo"));
     auto* h = new QHBoxLayout(page);
-    EdInfoTrip = lineEdit(page, "EdInfoTrip", QString());
+    EdInfoTrip = formparts::LineEdit(page, "EdInfoTrip", QString());
     EdInfoTrip->setReadOnly(true);
-    BtnInfoTrip = button(page, "BtnInfoTrip", QStringLiteral("Рейс"));
-    BtnInfoClear = button(page, "BtnInfoClear", QStringLiteral("X"));
+    BtnInfoTrip = formparts::Button(page, "BtnInfoTrip", QStringLiteral("Рейс"));
+    BtnInfoClear = formparts::Button(page, "BtnInfoClear", QStringLiteral("X"));
     DtInfo = new TDateField(QDate::currentDate(), page);
     DtInfo->setObjectName(QStringLiteral("DtInfo"));
-    BtnInfoCalc = button(page, "BtnInfoCalc", QStringLiteral("Рассчитать"));
-    EdInfo = lineEdit(page, "EdInfo", QString());
+    BtnInfoCalc = formparts::Button(page, "BtnInfoCalc", QStringLiteral("Рассчитать"));
+    EdInfo = formparts::LineEdit(page, "EdInfo", QString());
     EdInfo->setReadOnly(true);
     h->addWidget(EdInfoTrip);
     h->addWidget(BtnInfoTrip);
@@ -481,7 +464,8 @@ bool TFmStation::postStation(int row, const QString& field, const QVariant& valu
     case TRowEditor::Save::Conflict:
         Messages::Show(QStringLiteral(" Информация изменена на другом рабочем месте. Проверьте данные и повторите "),
                        this);
-        LoadStations();
+        // Read again once the grid has finished with its editor.
+        QTimer::singleShot(0, this, [this] { LoadStations(); });
         return false;
     case TRowEditor::Save::Failed:
         Messages::Show(errorText(err), this);

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -20,6 +21,7 @@
 #include "db/row_editor.h"
 #include "db/sql.h"
 #include "schedule/fm_type_cruise.h"
+#include "schedule/form_parts.h"
 #include "schedule/record_model.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/entry_fields.h"
@@ -31,31 +33,12 @@
 
 namespace {
 
-QString unitText(const QVariant& flag)
-{
-    return flag.toString() == QLatin1String("T") ? QStringLiteral("руб") : QStringLiteral(" % ");
-}
-
 QVariant shortDate(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toDate().toString(QStringLiteral("dd.MM.yy"));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
-QLineEdit* lineEdit(QWidget* parent, const char* name, const QString& hint = QString())
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    e->setStatusTip(hint);
-    return e;
-}
 
 // The condition of one station's records of one type code (an empty code is
 // a record without code).
@@ -87,9 +70,9 @@ QWidget* TFmStation::buildTypesPage()
     ChView = new QCheckBox(QStringLiteral("Просмотр"), TsTypes);
     ChView->setObjectName(QStringLiteral("ChView"));
     ChView->setChecked(true);
-    BtnTypesExcel = button(TsTypes, "BtnTypesExcel", QStringLiteral("Вывод в Excel"));
-    BtnTypesEdit = button(TsTypes, "BtnTypesEdit", QStringLiteral("Редактировать"));
-    BtnTypesRefresh = button(TsTypes, "BtnTypesRefresh", QStringLiteral("Обновить информацию"));
+    BtnTypesExcel = formparts::Button(TsTypes, "BtnTypesExcel", QStringLiteral("Вывод в Excel"));
+    BtnTypesEdit = formparts::Button(TsTypes, "BtnTypesEdit", QStringLiteral("Редактировать"));
+    BtnTypesRefresh = formparts::Button(TsTypes, "BtnTypesRefresh", QStringLiteral("Обновить информацию"));
     tools->addWidget(ChView);
     tools->addWidget(BtnTypesExcel);
     tools->addWidget(BtnTypesEdit);
@@ -107,13 +90,13 @@ QWidget* TFmStation::buildTypesPage()
             {QStringLiteral("Тип"), QStringLiteral("SHORT")},
             {QStringLiteral("Ст.сбор"), QStringLiteral("ST_TAKE"), money("ST_TAKE"), false, right},
             {QStringLiteral("изм."), QStringLiteral("InfSt_Take"),
-             [](const TRecordModel& m, int r) { return unitText(m.value(r, "ST_TAKE_FIX")); }},
+             [](const TRecordModel& m, int r) { return formparts::FeeUnitText(m.value(r, "ST_TAKE_FIX")); }},
             {QStringLiteral("Усл. п/п"), QStringLiteral("KOMISSION"), money("KOMISSION"), false, right},
             {QStringLiteral("изм."), QStringLiteral("InfKom"),
-             [](const TRecordModel& m, int r) { return unitText(m.value(r, "KOMISSION_FIX")); }},
+             [](const TRecordModel& m, int r) { return formparts::FeeUnitText(m.value(r, "KOMISSION_FIX")); }},
             {QStringLiteral("Багаж"), QStringLiteral("BAGGAGE"), money("BAGGAGE"), false, right},
             {QStringLiteral("изм."), QStringLiteral("InfBg"),
-             [](const TRecordModel& m, int r) { return unitText(m.value(r, "BAGGAGE_FIX")); }},
+             [](const TRecordModel& m, int r) { return formparts::FeeUnitText(m.value(r, "BAGGAGE_FIX")); }},
             {QStringLiteral("% Удерж"), QStringLiteral("RET_PRICE"), money("RET_PRICE"), false, right},
             {QStringLiteral("Начало"), QStringLiteral("DAT_BEGIN"),
              [](const TRecordModel& m, int r) { return shortDate(m.value(r, "DAT_BEGIN")); }},
@@ -160,18 +143,18 @@ QWidget* TFmStation::buildTypesPage()
     v->addWidget(DBGTypes, 1);
 
     auto* entry = new QHBoxLayout;
-    EdType = lineEdit(TsTypes, "EdType", QStringLiteral("Тип рейса"));
+    EdType = formparts::LineEdit(TsTypes, "EdType", QStringLiteral("Тип рейса"));
     EdType->setMaxLength(3);
     DtTypeBegin = new TDateField(QDate::currentDate(), TsTypes);
     DtTypeBegin->setObjectName(QStringLiteral("DtTypeBegin"));
-    EdStTake = lineEdit(TsTypes, "EdStTake", QStringLiteral("Ст.сбор"));
-    EdKomission = lineEdit(TsTypes, "EdKomission", QStringLiteral("Усл.п/п"));
-    EdBaggage = lineEdit(TsTypes, "EdBaggage", QStringLiteral("Багаж"));
-    EdRetPrice = lineEdit(TsTypes, "EdRetPrice", QStringLiteral("% Удер"));
+    EdStTake = formparts::LineEdit(TsTypes, "EdStTake", QStringLiteral("Ст.сбор"));
+    EdKomission = formparts::LineEdit(TsTypes, "EdKomission", QStringLiteral("Усл.п/п"));
+    EdBaggage = formparts::LineEdit(TsTypes, "EdBaggage", QStringLiteral("Багаж"));
+    EdRetPrice = formparts::LineEdit(TsTypes, "EdRetPrice", QStringLiteral("% Удер"));
     for (QLineEdit* e : {EdStTake, EdKomission, EdBaggage, EdRetPrice})
         InputRules::Attach(e, InputRules::Rule::Money);
-    BtnTypeSave = button(TsTypes, "BtnTypeSave", QStringLiteral("Сохранить"));
-    BtnTypeClear = button(TsTypes, "BtnTypeClear", QStringLiteral("X"));
+    BtnTypeSave = formparts::Button(TsTypes, "BtnTypeSave", QStringLiteral("Сохранить"));
+    BtnTypeClear = formparts::Button(TsTypes, "BtnTypeClear", QStringLiteral("X"));
     entry->addWidget(EdType);
     entry->addWidget(DtTypeBegin);
     const auto labelled = [&](const QString& caption, QLineEdit* e) {
@@ -418,12 +401,12 @@ QWidget* TFmStation::buildGroupsPage()
 
     auto* left = new QVBoxLayout;
     auto* line = new QHBoxLayout;
-    EdGroup = lineEdit(TsGroups, "EdGroup", QStringLiteral("Укажите наименование группы и нажмите Enter"));
+    EdGroup = formparts::LineEdit(TsGroups, "EdGroup", QStringLiteral("Укажите наименование группы и нажмите Enter"));
     EdGroup->setMaxLength(100);
-    BtnGroupSave = button(TsGroups, "BtnGroupSave", QStringLiteral("Сохранить"));
-    BtnGroupClear = button(TsGroups, "BtnGroupClear", QStringLiteral("X"));
-    BtnGroupDelete = button(TsGroups, "BtnGroupDelete", QStringLiteral("Удалить"));
-    BtnGroupReload = button(TsGroups, "BtnGroupReload", QStringLiteral("Обновить"));
+    BtnGroupSave = formparts::Button(TsGroups, "BtnGroupSave", QStringLiteral("Сохранить"));
+    BtnGroupClear = formparts::Button(TsGroups, "BtnGroupClear", QStringLiteral("X"));
+    BtnGroupDelete = formparts::Button(TsGroups, "BtnGroupDelete", QStringLiteral("Удалить"));
+    BtnGroupReload = formparts::Button(TsGroups, "BtnGroupReload", QStringLiteral("Обновить"));
     line->addWidget(EdGroup, 1);
     line->addWidget(BtnGroupSave);
     line->addWidget(BtnGroupClear);
@@ -440,8 +423,8 @@ QWidget* TFmStation::buildGroupsPage()
     auto* right = new QVBoxLayout;
     auto* memberLine = new QHBoxLayout;
     memberLine->addWidget(new QLabel(QStringLiteral("Пункты назначения"), TsGroups), 1);
-    BtnMemberAdd = button(TsGroups, "BtnMemberAdd", QStringLiteral("Добавить"));
-    BtnMemberDelete = button(TsGroups, "BtnMemberDelete", QStringLiteral("Удалить"));
+    BtnMemberAdd = formparts::Button(TsGroups, "BtnMemberAdd", QStringLiteral("Добавить"));
+    BtnMemberDelete = formparts::Button(TsGroups, "BtnMemberDelete", QStringLiteral("Удалить"));
     memberLine->addWidget(BtnMemberAdd);
     memberLine->addWidget(BtnMemberDelete);
     right->addLayout(memberLine);
@@ -453,7 +436,6 @@ QWidget* TFmStation::buildGroupsPage()
     h->addLayout(right, 1);
 
     connect(DBGGroup->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { loadMembers(); });
-    connect(groups_, &QAbstractItemModel::modelReset, this, [this] { loadMembers(); });
     connect(BtnGroupSave, &QPushButton::clicked, this, [this] { AddGroup(); });
     connect(BtnGroupClear, &QPushButton::clicked, this, [this] { EdGroup->clear(); });
     connect(BtnGroupDelete, &QPushButton::clicked, this, [this] { DeleteGroup(); });
@@ -471,8 +453,10 @@ void TFmStation::LoadGroups()
     if (!groups_->load(dm_.DBTrans(), QStringLiteral("SELECT * FROM GRUP_ST\nORDER BY GRUP_ST"), {}, &err))
         Messages::Show(errorText(err), this);
     const int row = qMax(0, groups_->rowOfKey(key));
-    if (groups_->rowCount() > 0)
+    if (groups_->rowCount() > 0) {
+        const QSignalBlocker quiet(DBGGroup->selectionModel());
         DBGGroup->setCurrentIndex(groups_->index(row, 0));
+    }
     loadMembers();
 }
 
@@ -583,9 +567,9 @@ QWidget* TFmStation::buildCodePage()
     page->setObjectName(QStringLiteral("TsGroupKod"));
     auto* v = new QVBoxLayout(page);
     auto* line = new QHBoxLayout;
-    EdKodFind = lineEdit(page, "EdKodFind", QString());
+    EdKodFind = formparts::LineEdit(page, "EdKodFind", QString());
     EdKodFind->setMaxLength(100);
-    BtnKodFind = button(page, "BtnKodFind", QStringLiteral("Найти"));
+    BtnKodFind = formparts::Button(page, "BtnKodFind", QStringLiteral("Найти"));
     line->addWidget(EdKodFind, 1);
     line->addWidget(BtnKodFind);
     v->addLayout(line);

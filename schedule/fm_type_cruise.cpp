@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/dmst.h"
@@ -211,7 +212,7 @@ bool TFmTypeCruise::post(int row, const QString& field, const QVariant& value)
     case TRowEditor::Save::Conflict:
         Messages::Show(QStringLiteral(" Информация изменена на другом рабочем месте. Проверьте данные и повторите "),
                        this);
-        LoadTypes();
+        QTimer::singleShot(0, this, [this] { LoadTypes(); });
         return false;
     case TRowEditor::Save::Failed: Messages::Show(errorText(err), this); return false;
     }

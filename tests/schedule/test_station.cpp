@@ -2,12 +2,14 @@
 // categories, fee units, deletion, picking.
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 
 #include "test_station_fixture.h"
+#include "ui/common/grid_export.h"
 
 namespace {
 
@@ -315,9 +317,6 @@ TEST_F(StationTest, InformationPageNeedsATripAndForgetsItWhenCleared)
     EXPECT_TRUE(fm->EdInfo->text().isEmpty());
 }
 
-} // namespace
-
-namespace {
 
 TEST_F(StationTest, EscInACellDropsTheEditAndKeepsTheScreen)
 {
@@ -333,6 +332,90 @@ TEST_F(StationTest, EscInACellDropsTheEditAndKeepsTheScreen)
     EXPECT_EQ(value("SELECT KOD FROM STATION WHERE STATION = 4").toString(), "0620004");
     press(Qt::Key_Escape);
     EXPECT_FALSE(fm->isVisible());
+}
+
+
+TEST_F(StationTest, CodeGroupingListsStationsSharingACodeUnderTheFirstOfThem)
+{
+    seed("INSERT INTO STATION (STATION, NAME, KOD) VALUES (20, 'Аксай (старый)', '0610101');\n"
+         "INSERT INTO STATION (STATION, NAME, KOD) VALUES (21, 'Аксай-2', '0610101 ');\n"
+         "INSERT INTO STATION (STATION, NAME, KOD) VALUES (22, 'Без кода', NULL);\n");
+    open();
+    fm->PcUpper->setCurrentIndex(1);
+    fm->FindCodeGroups();
+    QStringList main;
+    for (int r = 0; r < 8 && r < fm->DBGKodMain->model()->rowCount(); ++r)
+        main << fm->DBGKodMain->model()->index(r, 1).data().toString();
+    EXPECT_EQ(main.size(), 7);
+    EXPECT_FALSE(main.contains("Без кода"));
+    EXPECT_FALSE(main.contains("Аксай-2"));
+
+    fm->EdKodFind->setText("акс");
+    fm->FindCodeGroups();
+    ASSERT_EQ(fm->DBGKodMain->model()->rowCount(), 1);
+    EXPECT_EQ(fm->DBGKodMain->model()->index(0, 1).data().toString(), "Аксай");
+    ASSERT_EQ(fm->DBGKodSub->model()->rowCount(), 2);
+    EXPECT_EQ(fm->DBGKodSub->model()->index(0, 1).data().toString(), "Аксай (старый)");
+    EXPECT_EQ(fm->DBGKodSub->model()->index(1, 0).data().toString(), "0610101");
+    EXPECT_TRUE(messages.shown.isEmpty());
+}
+
+
+TEST_F(StationTest, TheListAndAGroupsMembersAreOneStatementEach)
+{
+    seed("INSERT INTO GRUP_ST (GRUP_ST, INF) VALUES (50, 'Север');\n"
+         "INSERT INTO GRUP_ST_INF (GRUP_ST, STATION) VALUES (50, 2);\n"
+         "INSERT INTO GRUP_ST_INF (GRUP_ST, STATION) VALUES (50, 3);\n"
+         "INSERT INTO GRUP_ST_INF (GRUP_ST, STATION) VALUES (50, 4);\n");
+    open();
+    fm->ChView->setChecked(false);   // no trip types read on the way
+    qint64 before = StatementCount();
+    fm->LoadStations();
+    EXPECT_EQ(StatementCount() - before, 1);
+    fm->LoadGroups();
+    before = StatementCount();
+    fm->LoadGroups();
+    EXPECT_EQ(StatementCount() - before, 2);   // the groups, then the members of the first
+    ASSERT_EQ(fm->Members()->rowCount(), 3);
+    EXPECT_EQ(fm->Members()->text(2, "NAMESTATION"), "Шахты");
+}
+
+TEST_F(StationTest, CtrlEExportsTheListedStationsToAWorkbook)
+{
+    QStringList opened;
+    const DocumentOpener previous = SetDocumentOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    open();
+    type("ш");
+    go(4);
+    press(Qt::Key_E, Qt::ControlModifier);
+    SetDocumentOpener(previous);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(".xlsx"));
+    EXPECT_TRUE(QFile::exists(opened.first()));
+    QFile::remove(opened.first());
+}
+
+
+TEST_F(StationTest, ACodeChangedOnAnotherWorkstationIsNotOverwritten)
+{
+    open();
+    go(4);
+    // Another workstation changes the code after this one read the list.
+    {
+        Transaction tx(dm->DbFastTrans());
+        ASSERT_TRUE(execOn(dm->DbFastTrans(), "UPDATE STATION SET KOD = '0629999' WHERE STATION = 4"));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_FALSE(fm->PostStation(fm->CurrentRow(), "KOD", "0620001"));
+    EXPECT_EQ(messages.shown,
+              QStringList{" Информация изменена на другом рабочем месте. Проверьте данные и повторите "});
+    EXPECT_EQ(value("SELECT KOD FROM STATION WHERE STATION = 4").toString(), "0629999");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fm->Stations()->text(fm->CurrentRow(), "KOD"), "0629999");
+    EXPECT_EQ(fm->CurrentStation(), 4);
 }
 
 } // namespace

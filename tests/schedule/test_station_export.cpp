@@ -120,6 +120,7 @@ TEST_F(StationExportTest, DbfTableIsCreatedThenAppendedWithTheListedRows)
     t = readDbf(file);
     ASSERT_EQ(t.rows.size(), listed.size() + 1);
     EXPECT_EQ(t.rows.last(), (QPair<qint64, QString>{4, "Шахты"}));
+    EXPECT_EQ(QDir(out.path() + "/exports").entryList(QDir::Files), QStringList{"station.dbf"});
 }
 
 TEST_F(StationExportTest, DbfOfOtherFieldsIsNotTouched)
@@ -138,6 +139,7 @@ TEST_F(StationExportTest, DbfOfOtherFieldsIsNotTouched)
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"station.dbf"});
 }
 
 // A MariaDB server of its own on loopback, for one test.
