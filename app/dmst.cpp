@@ -124,7 +124,7 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
     QSqlError err;
     if (!reopenStation(stationPath, &err)) {
         qCWarning(lcDm).noquote() << "cannot open the station database" << Quoted(stationPath) << ":" << err.text();
-        Messages::Show(MsgStationNotOpened(stationPath, errorText(err)));
+        Messages::Show(MsgStationNotOpened(stationPath, (err.databaseText().isEmpty() ? err.text() : err.databaseText()).trimmed()));
         return Startup::Failed;
     }
     StaffId = 0;

@@ -1,14 +1,73 @@
 #include "db/connection.h"
 
+#include <QHash>
+#include <QLoggingCategory>
 #include <QSqlDriver>
+
+Q_LOGGING_CATEGORY(lcConnection, "dispatcher.connection")
+
+namespace {
+// The open databases by the prefix of their connection names.
+QHash<QString, FbDatabase*>& registry()
+{
+    static QHash<QString, FbDatabase*> all;
+    return all;
+}
+
+QString prefixOf(const QString& connectionName)
+{
+    return connectionName.section(QLatin1Char('.'), 0, -2);
+}
+}  // namespace
 
 FbDatabase::FbDatabase(QString name, QStringList roles)
     : name_(std::move(name)), roles_(std::move(roles))
 {
+    registry().insert(name_, this);
+}
+
+void FbDatabase::MarkLost(const QString& connectionName)
+{
+    if (FbDatabase* db = registry().value(prefixOf(connectionName)); db && db->open_ && !db->lost_) {
+        qCWarning(lcConnection).noquote() << "the connection to" << db->name_ << "is lost";
+        db->lost_ = true;
+    }
+}
+
+bool FbDatabase::IsLost(const QString& connectionName)
+{
+    const FbDatabase* db = registry().value(prefixOf(connectionName));
+    return db && db->lost_;
+}
+
+void FbDatabase::OperationOn(const QString& connectionName, int delta)
+{
+    FbDatabase* db = registry().value(prefixOf(connectionName));
+    if (!db)
+        return;
+    if (delta > 0 && db->operations_ == 0 && db->lost_ && db->open_)
+        db->reattach();
+    db->operations_ = qMax(0, db->operations_ + delta);
+}
+
+bool FbDatabase::reattach() const
+{
+    for (const QString& r : roles_) {
+        QSqlDatabase db = QSqlDatabase::database(connectionName(r), false);
+        db.close();
+        if (!db.open()) {
+            qCWarning(lcConnection).noquote() << "attaching" << name_ << "again failed:" << db.lastError().text();
+            return false;
+        }
+    }
+    qCInfo(lcConnection).noquote() << "attached" << name_ << "again";
+    lost_ = false;
+    return true;
 }
 
 FbDatabase::~FbDatabase()
 {
+    registry().remove(name_);
     close();
     for (const QString& r : roles_)
         QSqlDatabase::removeDatabase(connectionName(r));
@@ -54,9 +113,12 @@ void FbDatabase::close()
         }
     }
     open_ = false;
+    lost_ = false;
 }
 
 QSqlDatabase FbDatabase::role(const QString& role) const
 {
+    if (lost_ && open_ && operations_ == 0)
+        reattach();
     return QSqlDatabase::database(connectionName(role), false);
 }

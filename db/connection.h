@@ -49,7 +49,23 @@ public:
     bool isOpen() const { return open_; }
 
     // The attachment of a role (one of the names given to the constructor).
+    // After a lost connection every role is attached afresh first, unless an
+    // operation (a Transaction) is still under way on the database: the rest
+    // of that operation must fail as its beginning did, never run on a fresh
+    // attachment and be saved in part.
     QSqlDatabase role(const QString& role) const;
+
+    // The server or the connection went away under an attachment: the
+    // database attaches again when one of its roles is next asked for.
+    bool lost() const { return lost_; }
+    // Called by the SQL helpers when a statement of `connectionName` met a
+    // lost connection; marks the database it belongs to.
+    static void MarkLost(const QString& connectionName);
+    // Whether the database `connectionName` belongs to is marked lost.
+    static bool IsLost(const QString& connectionName);
+    // A Transaction begins (+1) or ends (-1) on `connectionName`; a beginning
+    // attaches a lost database again first.
+    static void OperationOn(const QString& connectionName, int delta);
     QString connectionName(const QString& role) const;
     const QStringList& roles() const { return roles_; }
 
@@ -59,4 +75,7 @@ private:
     QString path_;
     Credentials creds_;
     bool open_ = false;
+    mutable bool lost_ = false;
+    int operations_ = 0;
+    bool reattach() const;
 };

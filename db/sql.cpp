@@ -1,4 +1,5 @@
 #include "db/sql.h"
+#include "db/connection.h"
 
 #include <QDate>
 #include <QLoggingCategory>
@@ -9,11 +10,37 @@
 
 Q_LOGGING_CATEGORY(lcSql, "dispatcher.sql")
 
+namespace {
+// A failure of a statement or transaction on `db`: a lost connection marks
+// its database, which then attaches again on its next use; while it stays
+// lost the error says so whatever the driver made of it.
+void noteFailure(const QSqlDatabase& db, QSqlError* error)
+{
+    if (IsConnectionLost(*error))
+        FbDatabase::MarkLost(db.connectionName());
+    else if (FbDatabase::IsLost(db.connectionName()))
+        *error = QSqlError(QStringLiteral("connection lost"), error->text(), QSqlError::ConnectionError,
+                           QStringLiteral("connection lost"));
+}
+// The connection a query runs on (only looked up when a statement failed).
+QSqlDatabase databaseOf(const QSqlQuery& q)
+{
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (db.driver() == q.driver())
+            return db;
+    }
+    return {};
+}
+}  // namespace
+
 Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
 {
+    FbDatabase::OperationOn(db_.connectionName(), +1);
     active_ = db_.transaction();
     if (!active_) {
         error_ = db_.lastError();
+        noteFailure(db_, &error_);
         qCWarning(lcSql) << "cannot start a transaction on" << db_.connectionName() << error_.text();
     }
 }
@@ -22,6 +49,7 @@ Transaction::~Transaction()
 {
     if (active_)
         rollback();
+    FbDatabase::OperationOn(db_.connectionName(), -1);
 }
 
 bool Transaction::commit()
@@ -32,6 +60,7 @@ bool Transaction::commit()
     if (db_.commit())
         return true;
     error_ = db_.lastError();
+    noteFailure(db_, &error_);
     qCWarning(lcSql) << "commit failed on" << db_.connectionName() << error_.text();
     db_.rollback();
     return false;
@@ -68,9 +97,11 @@ bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, Q
         ok = q.exec();
     }
     if (!ok) {
+        QSqlError e = q.lastError();
+        noteFailure(databaseOf(q), &e);
         if (error)
-            *error = q.lastError();
-        qCWarning(lcSql).noquote() << "statement failed:" << q.lastError().text() << "\n" << sql;
+            *error = e;
+        qCWarning(lcSql).noquote() << "statement failed:" << e.text() << "\n" << sql;
     }
     return ok;
 }
@@ -85,9 +116,11 @@ bool exec(QSqlQuery& q, const QString& sql, const QVariantList& binds, QSqlError
         ok = q.exec();
     }
     if (!ok) {
+        QSqlError e = q.lastError();
+        noteFailure(databaseOf(q), &e);
         if (error)
-            *error = q.lastError();
-        qCWarning(lcSql).noquote() << "statement failed:" << q.lastError().text() << "\n" << sql;
+            *error = e;
+        qCWarning(lcSql).noquote() << "statement failed:" << e.text() << "\n" << sql;
     }
     return ok;
 }
@@ -107,8 +140,31 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, std::initializer_lis
     return q.value(0);
 }
 
+bool IsConnectionLost(const QSqlError& e)
+{
+    if (e.nativeErrorCode() == QLatin1String("connection lost"))
+        return true;
+    static const QRegularExpression lost(
+        QStringLiteral("Error (writing|reading) data (to|from) the connection|connection shutdown|"
+                       "connection lost to database|Unable to complete network request|database .* shutdown"),
+        QRegularExpression::CaseInsensitiveOption);
+    return lost.match(e.databaseText()).hasMatch() || lost.match(e.driverText()).hasMatch();
+}
+
+QString MsgConnectionLost()
+{
+    return QStringLiteral(" Связь с базой данных потеряна: последнее действие не записано. "
+                          "Когда сервер снова доступен, повторите его - программа подключится сама. ");
+}
+
 QString errorText(const QSqlError& e)
 {
+    if (IsConnectionLost(e)) {
+        const QString client = (e.databaseText().isEmpty() ? e.driverText() : e.databaseText()).trimmed();
+        return client.isEmpty() || e.nativeErrorCode() == QLatin1String("connection lost")
+                   ? MsgConnectionLost()
+                   : MsgConnectionLost() + QLatin1Char('\n') + client;
+    }
     QString t = e.databaseText().trimmed();
     if (t.isEmpty())
         t = e.text().trimmed();

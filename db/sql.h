@@ -77,6 +77,12 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, std::initializer_lis
 // The text the user sees for a database error: the client's own message.
 QString errorText(const QSqlError& e);
 
+// Whether `e` says the connection to the database went away (server stopped,
+// network down, attachment shut down).
+bool IsConnectionLost(const QSqlError& e);
+// What a dispatcher reads first when the connection went away.
+QString MsgConnectionLost();
+
 // A key or number the program computed (never typed text), written into SQL
 // as decimal.
 inline QString sqlKey(qint64 v)

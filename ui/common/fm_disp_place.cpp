@@ -381,6 +381,9 @@ void TFmDisp_Place::Logout()
 {
     if (!dm_ || dm_->StaffId == 0)
         return;
+    // A connection that went away meanwhile (a restarted server) is found
+    // here and attached again for the write, so the mark is not left behind.
+    scalar(dm_->DbFastTrans(), QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     write(*dm_, this, QStringLiteral("UPDATE CASHIER\nSET IN_WORK = 'F',CHECKOUT = 0\nWHERE CASHIER = ?"),
           {dm_->StaffId});
     dm_->StaffId = 0;
