@@ -3,6 +3,7 @@
 #include "dispatch/fm_cruise_day.h"
 #include "office/fm_cashier.h"
 #include "office/fm_chack_out.h"
+#include "schedule/fm_cruise.h"
 #include "schedule/fm_station.h"
 #include "schedule/fm_station_rep.h"
 #include "ui/common/menu.h"
@@ -15,6 +16,11 @@ void RegisterScreens()
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
         return TPick{picked.sheet, picked.description};
+    });
+    // The trip schedule: the one trip picker; the hint is not used.
+    InstallPicker(TBook::Trip, [](TDmSt& dm, QWidget* parent, const QString&) {
+        const TFmCruise::TPicked picked = TFmCruise::PickTrip(dm, parent);
+        return TPick{picked.trip, picked.nomer};
     });
     // The station reference book; the hint is the search text to start with.
     InstallPicker(TBook::Station, [](TDmSt& dm, QWidget* parent, const QString& hint) {
