@@ -1,6 +1,7 @@
 #include "app/program/screens.h"
 
 #include "dispatch/fm_cruise_day.h"
+#include "dispatch/fm_disp_magazin.h"
 #include "office/fm_cashier.h"
 #include "office/fm_chack_out.h"
 #include "schedule/fm_cruise.h"
@@ -12,6 +13,7 @@
 void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
+    RegisterMenuScreen(1, Maximised(ScreenOf<TFmDispMagazin>()));
 
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
