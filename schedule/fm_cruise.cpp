@@ -79,6 +79,8 @@ TFmCruise::TFmCruise(TDmSt& dm, QWidget* parent) : TFmBase(parent), dm_(dm)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint
                    | Qt::WindowCloseButtonHint);
     build();
+    // Another station's database is never open under the schedule.
+    dm_.DbCousin().close();
     tariffStationId_ = dm_.QSetting().integer(Setting::STATION);
     tariffStationOrd_ = 1;
     LTariffStation->setText(dm_.StationName(tariffStationId_));
@@ -93,6 +95,12 @@ TFmCruise::TFmCruise(TDmSt& dm, QWidget* parent) : TFmBase(parent), dm_(dm)
 }
 
 TFmCruise::~TFmCruise() = default;
+
+void TFmCruise::done(int r)
+{
+    dm_.DbCousin().close();
+    TFmBase::done(r);
+}
 
 void TFmCruise::ShowTripEditor(TDmSt& dm, int trip, QWidget* parent)
 {
@@ -317,7 +325,7 @@ void TFmCruise::buildTripPage()
         }
     });
     DBGCruise = MakeGrid(TsCruise, "DBGCruise",
-                         QStringLiteral("DblClick-Выбор F1-Время F7-Поиск по времени Ctrl+E-В Excel F10-Выход"),
+                         QStringLiteral("Enter/DblClick-Выбор F1-Время F7-Поиск по времени Ctrl+E-В Excel F10-Выход"),
                          trips_);
     DBGCruise->setContextMenuPolicy(Qt::CustomContextMenu);
     PmCruise = new QMenu(this);

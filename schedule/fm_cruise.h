@@ -153,8 +153,8 @@ public:
 protected:
     bool formKeyPress(QWidget* target, QKeyEvent* e) override;
     void confirm() override {}
-    void cancel() override {}
     void showEvent(QShowEvent* e) override;
+    void done(int r) override;
 
 private:
     void build();

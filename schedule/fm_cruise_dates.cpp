@@ -536,6 +536,11 @@ bool TFmCruise::formKeyPress(QWidget* target, QKeyEvent* e)
         case Qt::Key_F8:
             Messages::Show(QStringLiteral(" Печать тарифов рейса пока недоступна "), this);
             return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // As in every picker, Enter chooses like a double click.
+            PickCurrent();
+            return true;
         default: return false;
         }
     }

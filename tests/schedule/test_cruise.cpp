@@ -1,6 +1,9 @@
 // The trip schedule: periodicity texts, the list and its searches, the date
 // lists that decide on which days a trip runs, edits of the trip row.
 #include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QFont>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSqlQuery>
@@ -16,6 +19,7 @@
 #include "schedule/cruise_period.h"
 #include "schedule/fm_cruise.h"
 #include "schedule/record_model.h"
+#include "ui/common/entry_fields.h"
 #include "support/dialog_driver.h"
 #include "support/testdb.h"
 
@@ -335,4 +339,71 @@ TEST_F(CruiseTest, CustomsReportAndGroupingByCarrier)
     fm->ShowGrouping(false);
     EXPECT_FALSE(fm->ChCarrier->isChecked());
     EXPECT_EQ(numbers().size(), 3);
+}
+
+TEST_F(CruiseTest, RowsAreDrawnByTheirKind)
+{
+    exec("UPDATE CRUISE SET CH = 1 WHERE CRUISE = 1");
+    exec("UPDATE CRUISE SET CALC_TARIF = 2, ANNUALLY = 'T' WHERE CRUISE = 2");
+    exec("UPDATE CRUISE SET CALC_TARIF = 1 WHERE CRUISE = 3");
+    fm->LoadTrips(0);
+    go(3);
+    const auto cell = [&](int trip, int role) {
+        return fm->Trips()->data(fm->Trips()->index(fm->Trips()->rowOfKey(trip), 3), role);
+    };
+    EXPECT_EQ(cell(1, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));   // marked wins over the kind
+    EXPECT_EQ(cell(3, Qt::ForegroundRole).value<QColor>(), QColor(0, 128, 0));
+    EXPECT_FALSE(cell(3, Qt::FontRole).value<QFont>().italic());
+    EXPECT_TRUE(cell(2, Qt::FontRole).value<QFont>().italic());
+    EXPECT_EQ(cell(2, Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_FALSE(cell(1, Qt::BackgroundRole).isValid());
+    EXPECT_TRUE(cell(3, Qt::FontRole).value<QFont>().underline());    // the current trip
+    EXPECT_FALSE(cell(1, Qt::FontRole).value<QFont>().underline());
+}
+
+TEST_F(CruiseTest, TheListIsOneStatementWhateverItsLength)
+{
+    const auto cost = [&] {
+        const qint64 before = StatementCount();
+        fm->LoadTrips(0);
+        return StatementCount() - before;
+    };
+    const qint64 few = cost();
+    for (int i = 10; i < 30; ++i)
+        exec(QStringLiteral("INSERT INTO CRUISE (CRUISE, NOMER, ROUTE, CARRIER, VID, VID_PERIOD) "
+                            "VALUES (%1, '%1', 1, 1, 'ПРГ', 0)")
+                 .arg(i));
+    EXPECT_EQ(cost(), few);
+    EXPECT_EQ(fm->Trips()->rowCount(), 23);
+}
+
+TEST_F(CruiseTest, TariffDateAndSeasonAnswer)
+{
+    go(1);
+    fm->DtTariff->setDate(QDate(2025, 7, 1));
+    EXPECT_EQ(fm->TariffDate(), QDate::currentDate());   // "Текущую дату" still chosen
+    fm->CbTariff->setCurrentIndex(1);
+    EXPECT_EQ(fm->TariffDate(), QDate(2025, 7, 1));
+    EXPECT_EQ(fm->AskInSeason(), QStringLiteral("Не является сезонным "));
+    exec("UPDATE CRUISE SET ANNUALLY = 'T', IN_M = 5, IN_D = 1, OUT_M = 9, OUT_D = 30 WHERE CRUISE = 1");
+    EXPECT_EQ(fm->AskInSeason(), QStringLiteral("Дата в интервале "));
+    fm->DtTariff->setDate(QDate(2025, 11, 1));
+    EXPECT_EQ(fm->AskInSeason(), QStringLiteral("Да не в интервале "));
+    EXPECT_EQ(messages.shown.size(), 3);
+}
+
+TEST_F(CruiseTest, EnterOnTheListChoosesAndEscClosesWithoutAChoice)
+{
+    go(2);
+    fm->DBGCruise->setFocus();
+    press(Qt::Key_Return);
+    EXPECT_EQ(fm->Picked().trip, 2);
+    EXPECT_FALSE(fm->isVisible());
+
+    TFmCruise other(*dm);
+    other.LoadTrips(0);
+    ASSERT_TRUE(ShowActive(&other));
+    Press(&other, Qt::Key_Escape);
+    EXPECT_EQ(other.Picked().trip, 0);
+    EXPECT_FALSE(other.isVisible());
 }
