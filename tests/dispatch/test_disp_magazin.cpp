@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 
 #include "dispatch/fm_disp_magazin.h"
 #include "test_cruise_day_fixture.h"
@@ -236,4 +237,49 @@ TEST_F(DispMagazinTest, ANumberOfSeveralTripsIsChosenThroughTheSchedule)
     EXPECT_EQ(log->Trip(), 2);
     EXPECT_GT(sheetOn(2, tomorrow), 0);
     EXPECT_EQ(sheetOn(1, tomorrow), 0);
+}
+
+TEST_F(DispMagazinTest, WhatTheLogsPaneLeavesOut)
+{
+    openSheet("101", today);
+    const int sheet = sheetOn(1, today);
+    TCruiseDispatchPane* pane = log->Pane();
+    EXPECT_FALSE(pane->DBEDop_Seat->isVisible());
+    EXPECT_FALSE(pane->LBuffer->isVisible());
+    EXPECT_FALSE(pane->fields().contains(pane->DBEDop_Seat));
+    EXPECT_EQ(pane->EdMark_Bus->statusTip(),
+              QStringLiteral("Enter-к перевозчикук Delete - срыв рейса F2 - справочник марок машин F9 - рейсы F10 - "
+                             "ВЫХОД"));
+
+    // No copy buffer.
+    dm->BufCruiseWork.NomerBus = QStringLiteral("Т555ТТ61");
+    press(Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_TRUE(value(QStringLiteral("SELECT NOMER_BUS FROM CRUISE_WORK WHERE CRUISE_WORK = %1").arg(sheet)).isNull());
+
+    // A plate of the checklist passes without a warning; the waybill's F7 does nothing.
+    pane->DBENomer_Bus->setFocus();
+    Type(log.get(), QStringLiteral("Е001КХ161"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    EXPECT_EQ(focused(), pane->DBEBul);
+    press(Qt::Key_F7);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(value(QStringLiteral("SELECT TIME_OBR FROM CRUISE_WORK WHERE CRUISE_WORK = %1").arg(sheet)).isNull());
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
+
+    // F3 on the carrier field blocks the sheet (there is no route-bus list).
+    pane->EdCarrier->setFocus();
+    press(Qt::Key_F3);
+    EXPECT_FALSE(pane->GbBas->isVisible());
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Райс заблокирован ")});
+}
+
+TEST_F(DispMagazinTest, LeavingThePickerOnAPastDateKeepsIt)
+{
+    log->DtDate->setFocus();
+    log->DtDate->setDate(today.addDays(-1));
+    log->EdNomer->setFocus();
+    QTest::qWait(20);
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral(" Не верно указана дата ")});
+    EXPECT_EQ(focused(), log->DtDate);
 }
