@@ -317,7 +317,9 @@ TEST_F(CruiseTest, ClearBaseRemovesOnlyPastDatesAndIsRecorded)
     exec("INSERT INTO CRUISE_DOP (CRUISE, KOD, DAT_INF) VALUES (1, 3, CURRENT_DATE + 5)");
     exec("INSERT INTO CRUISE_DOP (CRUISE, KOD, IN_BRON, OUT_BRON) VALUES (1, 2, 1, 2)");
     messages.answers = {false};
-    fm->ClearBase();
+    fm->DBGCruise->setFocus();
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(messages.asked, QStringList{QStringLiteral(" Очистить базу ")});
     EXPECT_EQ(value("SELECT COUNT(*) FROM CRUISE_DOP").toInt(), 3);
     messages.answers = {true};
     fm->ClearBase();
@@ -339,6 +341,16 @@ TEST_F(CruiseTest, CustomsReportAndGroupingByCarrier)
     fm->ShowGrouping(false);
     EXPECT_FALSE(fm->ChCarrier->isChecked());
     EXPECT_EQ(numbers().size(), 3);
+
+    // The carrier search is a bound fragment, quotes and all.
+    fm->ShowGrouping(true);
+    fm->EdFindCarrier->setText(QStringLiteral(" ШАХТЫ' "));
+    fm->LoadCarrierGroups();
+    EXPECT_EQ(fm->CarrierGroups()->rowCount(), 0);
+    fm->EdFindCarrier->setText(QStringLiteral("ШАХТ"));
+    fm->LoadCarrierGroups();
+    ASSERT_EQ(fm->CarrierGroups()->rowCount(), 1);
+    EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
 }
 
 TEST_F(CruiseTest, RowsAreDrawnByTheirKind)
