@@ -104,17 +104,14 @@ void TFmCruise::done(int r)
 
 void TFmCruise::ShowTripEditor(TDmSt& dm, int trip, QWidget* parent)
 {
-    TFmCruise fm(dm, parent);
-    fm.setWindowState(fm.windowState() | Qt::WindowMaximized);
-    fm.LoadTrips(trip);
-    fm.exec();
+    PickTrip(dm, parent, trip);
 }
 
-TFmCruise::TPicked TFmCruise::PickTrip(TDmSt& dm, QWidget* parent)
+TFmCruise::TPicked TFmCruise::PickTrip(TDmSt& dm, QWidget* parent, int onlyTrip)
 {
     TFmCruise fm(dm, parent);
     fm.setWindowState(fm.windowState() | Qt::WindowMaximized);
-    fm.LoadTrips(0);
+    fm.LoadTrips(onlyTrip);
     fm.exec();
     return fm.Picked();
 }

@@ -43,8 +43,9 @@ public:
 
     // The screen for one trip; nothing is handed back.
     static void ShowTripEditor(TDmSt& dm, int trip, QWidget* parent = nullptr);
-    // The trip picker: the whole list; the chosen trip, or 0.
-    static TPicked PickTrip(TDmSt& dm, QWidget* parent = nullptr);
+    // The trip picker: the whole list, or only `onlyTrip` when it is given
+    // (as ShowTripEditor shows it); the chosen trip, or 0.
+    static TPicked PickTrip(TDmSt& dm, QWidget* parent = nullptr, int onlyTrip = 0);
 
     // The list: one trip (tripKey > 0), or the trips whose route name holds
     // the route box's text, narrowed by the grouping panel and "Активные".

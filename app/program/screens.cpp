@@ -19,9 +19,11 @@ void RegisterScreens()
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
         return TPick{picked.sheet, picked.description};
     });
-    // The trip schedule: the one trip picker; the hint is not used.
-    InstallPicker(TBook::Trip, [](TDmSt& dm, QWidget* parent, const QString&) {
-        const TFmCruise::TPicked picked = TFmCruise::PickTrip(dm, parent);
+    // The trip schedule: the one trip picker. A trip key as the hint shows
+    // only that trip (the schedule of one trip, as the carriers' and sales
+    // screens open it).
+    InstallPicker(TBook::Trip, [](TDmSt& dm, QWidget* parent, const QString& hint) {
+        const TFmCruise::TPicked picked = TFmCruise::PickTrip(dm, parent, hint.trimmed().toInt());
         return TPick{picked.trip, picked.nomer};
     });
     // The station reference book; the hint is the search text to start with.

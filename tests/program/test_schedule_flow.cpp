@@ -121,7 +121,9 @@ TEST(ScheduleFlow, ExtraAndCancelledDatesReachTheDayListAndTheLogRecordsABus)
         addDateThroughKeys(fm, fm->DBGNoDat, tomorrow);
         Press(fm, Qt::Key_F10);
     });
-    TFmCruise::ShowTripEditor(dm, 1);
+    // Through the picker with the trip's key as the hint, as a screen of
+    // another subsystem opens the schedule of one trip.
+    EXPECT_FALSE(Pick(TBook::Trip, dm, nullptr, QStringLiteral("1")));
     EXPECT_EQ(dayList(dm, tomorrow), QStringList{"201"});
 
     // Menu 1: tomorrow's sheet of 201 gets its bus.
