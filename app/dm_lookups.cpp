@@ -4,6 +4,7 @@
 
 #include "db/procedures.h"
 #include "db/sql.h"
+#include "util/utils.h"
 
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -140,18 +141,7 @@ QString TDmSt::TripSeasonText(int trip) const
     const QString annually = q.value(0).toString();
     if (annually.isEmpty() || annually == QLatin1String("F"))
         return {};
-    // A part left empty (or 0) opens the season on 1 January or closes it at
-    // the end of its month (of December when the month is empty too).
-    const auto part = [&](int i, int fallback) {
-        const int v = q.value(i).toInt();
-        return v > 0 ? v : fallback;
-    };
-    const int inD = part(1, 1);
-    const int inM = part(2, 1);
-    const int outM = part(4, 12);
-    const int outD = part(3, QDate(2000, qBound(1, outM, 12), 1).daysInMonth()); // a leap year: February has 29
-    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return two(inD) + QLatin1Char('.') + two(inM) + QLatin1Char('-') + two(outD) + QLatin1Char('.') + two(outM);
+    return SeasonText(q.value(1).toInt(), q.value(2).toInt(), q.value(3).toInt(), q.value(4).toInt());
 }
 
 QString TDmSt::RouteName(int route) const

@@ -42,6 +42,23 @@ std::optional<int> RetInfView(const QSqlDatabase& db, int trip, const QDate& dat
     return v ? std::optional<int>(v->toInt()) : std::nullopt;
 }
 
+std::optional<int> DtInSeason(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error)
+{
+    QSqlQuery q(db);
+    const bool ok = exec(q, QStringLiteral("EXECUTE PROCEDURE DT_IN_SEASON (:ICRUISE, :IDAT)"),
+                         {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("IDAT"), date)}, error);
+    const auto v = single(q, ok, "RRET");
+    return v ? std::optional<int>(v->toInt()) : std::nullopt;
+}
+
+std::optional<int> ClearInf(const QSqlDatabase& db, QSqlError* error)
+{
+    QSqlQuery q(db);
+    const bool ok = exec(q, QStringLiteral("EXECUTE PROCEDURE CLEAR_INF"), {}, error);
+    const auto v = single(q, ok, "RCOUNT");
+    return v ? std::optional<int>(v->toInt()) : std::nullopt;
+}
+
 std::optional<int> InsCruiseWork(const QSqlDatabase& db, const TNewSheet& s, QSqlError* error)
 {
     QSqlQuery q(db);

@@ -20,6 +20,13 @@ namespace proc {
 // RET_INF_VIEW: whether `trip` runs on `date` (RRET: 0 no, otherwise how).
 std::optional<int> RetInfView(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error = nullptr);
 
+// DT_IN_SEASON: -1 the trip is not seasonal, 0 `date` is outside its season,
+// 1 inside.
+std::optional<int> DtInSeason(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error = nullptr);
+
+// CLEAR_INF: the schedule's stale dated rows removed; how many rows went.
+std::optional<int> ClearInf(const QSqlDatabase& db, QSqlError* error = nullptr);
+
 // INS_CRUISE_WORK: a new trip sheet; its key (RCRUISE_WORK).
 struct TNewSheet {
     int trip = 0;

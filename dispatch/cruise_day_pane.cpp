@@ -122,8 +122,12 @@ void TCruiseDispatchPane::fieldEntered(QWidget* w)
 {
     if (w == EdMark_Bus)
         modelName_ = host_.Sheet().NameMarkBus.trimmed();
-    else if (w == DBENomer_Bus || w == DBEFio_Driver)
+    else if ((w == DBENomer_Bus || w == DBEFio_Driver) && !isLog())
         SwitchToRussianLayout();
+    else if (w == DBESeat && isLog()) {
+        seats_ = host_.Sheet().integer(Col::Seat);
+        DBESeat->selectAll();
+    }
     else if (w == EdRoll) {
         EdRoll->setText(dm_.SheetNumber(host_.Sheet().id()));
         EdRoll->selectAll();
@@ -206,7 +210,7 @@ void TCruiseDispatchPane::plateLeft()
     save();
     const QString plate = host_.Sheet().text(Col::NomerBus);
     const QString checklist = dm_.QSetting().text(Setting::INF_NOMER);
-    if (!plate.isEmpty() && !checklist.trimmed().isEmpty() && checklist.contains(plate))
+    if (!isLog() && !plate.isEmpty() && !checklist.trimmed().isEmpty() && checklist.contains(plate))
         Messages::Show(QStringLiteral(" Данный номер в проверочном списке "), window());
 }
 
@@ -325,7 +329,8 @@ void TCruiseDispatchPane::ChooseModel()
     const TPickModel::Row& row = models_->row(r);
     TTripSheet& s = host_.Sheet();
     s.set(Col::MarkBus, row.key);
-    if (!isTransit())
+    // The log takes the model's seats for a transit trip too.
+    if (isLog() || !isTransit())
         s.set(Col::Seat, row.extra.value(0));
     s.set(Col::Closed, QStringLiteral("F"));
     s.set(Col::Status, QVariant());
@@ -337,7 +342,7 @@ void TCruiseDispatchPane::ChooseModel()
         host_.WriteLog(QStringLiteral("Замена марки машины c %1 на %2").arg(modelName_, name));
     modelName_ = name;
     GbMark_Bus->hide();
-    DBESeat->setFocus(Qt::OtherFocusReason);
+    (isLog() ? EdCarrier : DBESeat)->setFocus(Qt::OtherFocusReason);
 }
 
 void TCruiseDispatchPane::ChooseCarrier()
@@ -395,6 +400,13 @@ void TCruiseDispatchPane::RegisterBus(bool fromCarrier)
     if (!fromCarrier)
         applyField(DBEBul);
     TTripSheet& s = host_.Sheet();
+    if (isLog()) {
+        // The log only stamps the time the bus was registered.
+        s.set(Col::TimeObr, ClockNow());
+        if (save())
+            host_.ShowDayList();
+        return;
+    }
     const TStationTimes times = dm_.StationTimes(trip_);
     const QTime now = ClockNow();
     s.set(Col::Closed, QStringLiteral("F"));
@@ -427,11 +439,11 @@ void TCruiseDispatchPane::StartFailure()
 
 void TCruiseDispatchPane::PickReason(int index)
 {
-    if (index < 0 || index >= Reasons().size())
+    if (index < 0 || index >= reasons().size())
         return;
     pendingStatus_ = kRs;
-    pendingCode_ = Reasons()[index].code;
-    LPendingFailure->setText(QStringLiteral("Срыв рейса: ") + Reasons()[index].line.trimmed()
+    pendingCode_ = reasons()[index].code;
+    LPendingFailure->setText(QStringLiteral("Срыв рейса: ") + reasons()[index].line.trimmed()
                              + QStringLiteral(". Enter в поле перевозчика - записать срыв"));
     LPendingFailure->show();
     GbReason->hide();
@@ -459,9 +471,7 @@ void TCruiseDispatchPane::ConfirmFailure()
         return;
     dropFailure();
     host_.WriteLog(QStringLiteral("Рейс сорван Статус ") + code);
-    const int trip = trip_;
-    host_.ShowDayList();
-    host_.ReloadAndLocate(trip);
+    host_.FailureConfirmed(trip_);
 }
 
 void TCruiseDispatchPane::ConfirmExtraSeats()

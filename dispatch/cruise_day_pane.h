@@ -42,12 +42,27 @@ public:
     // Reloads the day list and makes the trip's row current.
     virtual void ReloadAndLocate(int trip) = 0;
     virtual void CloseScreen() = 0;
+    // A failure was confirmed on the sheet of `trip`: by default back to the
+    // day list, reloaded, on that trip.
+    virtual void FailureConfirmed(int trip)
+    {
+        ShowDayList();
+        ReloadAndLocate(trip);
+    }
 };
 
 // The dispatch pane ("Диспетчерский журнал"): the bus model, seats, carrier,
 // plate, driver and waybill of one trip sheet, its pick lists, failures,
 // registration of the bus, the copy buffer and the return of a departed
 // sheet to sale.
+//
+// The dispatcher's log screen shows a reduced form of it (Variant::Log): no
+// extra seats, copy buffer, route-bus list, plate lookup, checklist warning or
+// keyboard switch; typing does not open the lists and they have no Esc; a
+// chosen model always brings its seats and moves on to the carrier; the seat
+// count is remembered on entering its field; F7 on the carrier field only
+// stamps the registration time; the reason list has eight lines; F10 closes
+// the screen.
 class TCruiseDispatchPane : public QGroupBox {
     Q_OBJECT
 public:
@@ -56,9 +71,16 @@ public:
         QString line;
         QString code;
     };
-    static const QVector<Reason>& Reasons();
+    static const QVector<Reason>& Reasons();      // the current schedule's nine
+    static const QVector<Reason>& LogReasons();   // the dispatcher's log's eight
+    const QVector<Reason>& reasons() const { return isLog() ? LogReasons() : Reasons(); }
 
-    TCruiseDispatchPane(TDmSt& dm, TCruiseDayHost& host, QWidget* parent = nullptr);
+    enum class Variant { Schedule, Log };
+
+    TCruiseDispatchPane(TDmSt& dm, TCruiseDayHost& host, QWidget* parent = nullptr,
+                        Variant variant = Variant::Schedule);
+    Variant variant() const { return variant_; }
+    bool isLog() const { return variant_ == Variant::Log; }
 
     // Shows the pane for the host's (already opened) sheet of `row`.
     void Open(const TDayRow& row);
@@ -128,6 +150,8 @@ public:
     QTableView* DBGBas = nullptr;
 
     QList<QWidget*> fields() const;
+    QLabel* LDop_Seat = nullptr;
+    QLabel* LBuffer = nullptr;
 
 private:
     enum class BasOrigin { Carrier, Plate };
@@ -148,8 +172,11 @@ private:
     bool isTransit() const;
     int tripOf() const { return trip_; }
 
+    void applyVariant();
+
     TDmSt& dm_;
     TCruiseDayHost& host_;
+    Variant variant_ = Variant::Schedule;
     TPickModel* models_ = nullptr;
     TPickModel* carriers_ = nullptr;
     TPickModel* buses_ = nullptr;

@@ -32,7 +32,7 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
     const Qt::KeyboardModifiers mods = e->modifiers() & ~Qt::KeypadModifier;
 
     // The copy buffer, anywhere in the pane.
-    if (mods == Qt::ControlModifier) {
+    if (mods == Qt::ControlModifier && !isLog()) {
         switch (key) {
         case Qt::Key_F2: CopyToBuffer(); return true;
         case Qt::Key_F3: LoadFromBuffer(); return true;
@@ -40,13 +40,21 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
         default: return false;
         }
     }
-    if (!plainKey(e) && !opensList(e))
+    // Typing a letter opens the model or carrier list (not in the log).
+    const bool typed = !isLog() && opensList(e);
+    if (!plainKey(e) && !typed)
         return false;
 
     if (key == Qt::Key_F9 || key == Qt::Key_F10) {
-        host_.ShowDayList();
+        if (key == Qt::Key_F10 && isLog())
+            host_.CloseScreen();
+        else
+            host_.ShowDayList();
         return true;
     }
+    if (isLog() && key == Qt::Key_Escape
+        && (target == EdFindMark_Bus || target == DBGMark_Bus || target == EdFindCarrier || target == DBGCarrier))
+        return true;   // the log's lists have no Esc
 
     // Pick lists.
     if (target == EdFindMark_Bus || target == DBGMark_Bus) {
@@ -173,7 +181,7 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
             openModelList(QString());
             return true;
         }
-        if (opensList(e)) {
+        if (typed) {
             openModelList(e->text());
             return true;
         }
@@ -192,7 +200,7 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
             EdMark_Bus->setFocus(Qt::OtherFocusReason);
             return true;
         }
-        if (key == Qt::Key_F11) {
+        if (key == Qt::Key_F11 && !isLog()) {
             DBEDop_Seat->setFocus(Qt::OtherFocusReason);
             return true;
         }
@@ -208,12 +216,15 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
         }
         switch (key) {
         case Qt::Key_F2: openCarrierList(QString()); return true;
-        case Qt::Key_F3: openRouteBuses(BasOrigin::Carrier); return true;
+        case Qt::Key_F3:
+            if (!isLog())
+                openRouteBuses(BasOrigin::Carrier);
+            return true;
         case Qt::Key_F7: RegisterBus(true); return true;
         case Qt::Key_F8: EdMark_Bus->setFocus(Qt::OtherFocusReason); return true;
         default: break;
         }
-        if (opensList(e)) {
+        if (typed) {
             openCarrierList(e->text());
             return true;
         }
@@ -221,9 +232,14 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
     }
     if (target == DBENomer_Bus) {
         if (isEnter(e)) {
-            PlateLookup();
+            if (isLog())
+                DBEFio_Driver->setFocus(Qt::OtherFocusReason);
+            else
+                PlateLookup();
             return true;
         }
+        if (key == Qt::Key_F2 && isLog())
+            return true;
         if (key == Qt::Key_F2) {
             applyField(DBENomer_Bus);
             save();
@@ -275,7 +291,7 @@ bool TCruiseDispatchPane::keyRelease(QWidget* target, QKeyEvent* e)
 {
     if (e->isAutoRepeat())
         return false;
-    if (target == DBEBul && e->key() == Qt::Key_F7 && plainKey(e)) {
+    if (target == DBEBul && e->key() == Qt::Key_F7 && plainKey(e) && !isLog()) {
         RegisterBus(false);
         return true;
     }

@@ -70,8 +70,23 @@ const QVector<TCruiseDispatchPane::Reason>& TCruiseDispatchPane::Reasons()
     return reasons;
 }
 
-TCruiseDispatchPane::TCruiseDispatchPane(TDmSt& dm, TCruiseDayHost& host, QWidget* parent)
-    : QGroupBox(QStringLiteral("Диспетчерский журнал"), parent), dm_(dm), host_(host)
+const QVector<TCruiseDispatchPane::Reason>& TCruiseDispatchPane::LogReasons()
+{
+    static const QVector<Reason> reasons = {
+        {QStringLiteral("С1 - СРЫВ РЕЙСА"), QStringLiteral("C1")},
+        {QStringLiteral("С2 - СРЫВ ПО ТЕХН. ИСП"), QStringLiteral("C2")},
+        {QStringLiteral("С3 - ОКОНЧАНИЕ РАЗРЕШЕНИЯ"), QStringLiteral("C3")},
+        {QStringLiteral("С4 - СРЫВ ПО БЕЗДОРОЖЬЮ"), QStringLiteral("C4")},
+        {QStringLiteral("С5 - ОТМЕНА ПО Т/Ф"), QStringLiteral("C5")},
+        {QStringLiteral("С6 - ФОРС-МАЖОР "), QStringLiteral("C6")},
+        {QStringLiteral("С7 - СРЫВ ТРАНЗИТНОГО РЕЙСА "), QStringLiteral("C7")},
+        {QStringLiteral("С8 - НЕЗАЕЗД "), QStringLiteral("C8")},
+    };
+    return reasons;
+}
+
+TCruiseDispatchPane::TCruiseDispatchPane(TDmSt& dm, TCruiseDayHost& host, QWidget* parent, Variant variant)
+    : QGroupBox(QStringLiteral("Диспетчерский журнал"), parent), dm_(dm), host_(host), variant_(variant)
 {
     setObjectName(QStringLiteral("GbCruise_Work"));
     setStatusTip(QStringLiteral("Enter-БУЛ F8-Гос номер F9-Рейсы F10-ВЫХОД"));
@@ -82,6 +97,32 @@ TCruiseDispatchPane::TCruiseDispatchPane(TDmSt& dm, TCruiseDayHost& host, QWidge
                             this);
     build();
     hideLists();
+    if (isLog())
+        applyVariant();
+}
+
+// The dispatcher's log's form of the pane: what it lacks is hidden, and the
+// fields carry its hints.
+void TCruiseDispatchPane::applyVariant()
+{
+    DBEDop_Seat->hide();
+    LDop_Seat->hide();
+    LBuffer->hide();
+    LNote->hide();
+    EdMark_Bus->setStatusTip(QStringLiteral(
+        "Enter-к перевозчикук Delete - срыв рейса F2 - справочник марок машин F9 - рейсы F10 - ВЫХОД"));
+    DBESeat->setStatusTip(QStringLiteral("Enter- Перевозчик F9-Номер рейса F10-ВЫХОД"));
+    EdCarrier->setStatusTip(
+        QStringLiteral("F2 - изменить F7-Записать F8-Марка автобуса F9 - к рейсам F10 - ВЫХОД"));
+    DBENomer_Bus->setStatusTip(QStringLiteral("Enter-ФИО Водителя F8-Перевозчик F9-Номер рейса F10-ВЫХОД"));
+    DBEFio_Driver->setStatusTip(QStringLiteral("Enter-БУЛ F8-Гос номер F9-Номер рейса F10-ВЫХОД"));
+    DBEBul->setStatusTip(QStringLiteral("F7 - ЗАПОМНИТЬ F8-ФИО Водителя F9-Номер рейса F10-ВЫХОД"));
+    DBGMark_Bus->setStatusTip(QStringLiteral("Enter - выбор F9 - к маршрутам F10 - ВЫХОД"));
+    const QString search =
+        QStringLiteral("Укажите наименование и нажмите Enter F5 - поиск по фрагменту F9 - к маршрутам F10 - ВЫХОД");
+    EdFindMark_Bus->setStatusTip(search);
+    EdFindCarrier->setStatusTip(search);
+    DBGCarrier->setStatusTip(QString());
 }
 
 void TCruiseDispatchPane::build()
@@ -139,7 +180,9 @@ void TCruiseDispatchPane::build()
     auto* seatsRow = new QHBoxLayout;
     seatsRow->addWidget(DBESeat);
     seatsRow->addSpacing(digit * 3);
-    seatsRow->addWidget(caption(QStringLiteral("Доп места (F11)"), this));
+    LDop_Seat = caption(QStringLiteral("Доп места (F11)"), this);
+    LDop_Seat->setObjectName(QStringLiteral("LDop_Seat"));
+    seatsRow->addWidget(LDop_Seat);
     seatsRow->addWidget(DBEDop_Seat);
     seatsRow->addStretch(1);
     form->addRow(caption(QStringLiteral("Кол-во мест"), this), seatsRow);
@@ -152,10 +195,10 @@ void TCruiseDispatchPane::build()
     LNote->setObjectName(QStringLiteral("LNote"));
     Tint(LNote, Qt::blue, true);
     left->addWidget(LNote);
-    auto* buffer = new QLabel(QStringLiteral("Ctrl-F2 - Копировать  Ctrl-F3 - Загрузить Ctrl-F4 - Просмотр"), this);
-    buffer->setObjectName(QStringLiteral("LBuffer"));
-    Tint(buffer, QColor(0, 0, 128));
-    left->addWidget(buffer);
+    LBuffer = new QLabel(QStringLiteral("Ctrl-F2 - Копировать  Ctrl-F3 - Загрузить Ctrl-F4 - Просмотр"), this);
+    LBuffer->setObjectName(QStringLiteral("LBuffer"));
+    Tint(LBuffer, QColor(0, 0, 128));
+    left->addWidget(LBuffer);
 
     // The strip of a departed sheet.
     GbRetSale = new QGroupBox(this);
@@ -190,11 +233,11 @@ void TCruiseDispatchPane::build()
     GbReason->setObjectName(QStringLiteral("GbReason"));
     auto* rl = new QVBoxLayout(GbReason);
     rl->setSpacing(2);
-    for (int i = 0; i < Reasons().size(); ++i) {
+    for (int i = 0; i < reasons().size(); ++i) {
         auto* line = makeEdit(GbReason, "EdReason",
                               QStringLiteral("Enter - выбор причины срыва Вверх/Вниз - другая причина F9 - рейсы"));
         line->setObjectName(QStringLiteral("EdReason%1").arg(i + 1));
-        line->setText(Reasons()[i].line);
+        line->setText(reasons()[i].line);
         line->setReadOnly(true);
         TFmBase::setChoiceLine(line);
         rl->addWidget(line);
@@ -264,6 +307,8 @@ void TCruiseDispatchPane::build()
 
 QList<QWidget*> TCruiseDispatchPane::fields() const
 {
+    if (isLog())
+        return {EdMark_Bus, DBESeat, EdCarrier, DBENomer_Bus, DBEFio_Driver, DBEBul};
     return {EdMark_Bus, DBESeat, EdCarrier, DBENomer_Bus, DBEFio_Driver, DBEBul, DBEDop_Seat};
 }
 

@@ -99,7 +99,7 @@ QVariant TRecordModel::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rows_.size())
         return {};
     const Column& col = columns_.at(index.column());
-    if (painter_ && (role == Qt::ForegroundRole || role == Qt::BackgroundRole)) {
+    if (painter_ && (role == Qt::ForegroundRole || role == Qt::BackgroundRole || role == Qt::FontRole)) {
         const QVariant v = painter_(index.row(), role);
         if (v.isValid())
             return v;

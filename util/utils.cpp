@@ -1,5 +1,6 @@
 #include "util/utils.h"
 
+#include <QDate>
 #include <QTime>
 
 #include <QLocale>
@@ -16,6 +17,17 @@ QString WeekdayNames(const QString& text)
     for (int day = 1; day <= 7; ++day)
         result.replace(QChar(u'0' + day), QString::fromUtf16(kNames[day - 1]));
     return result;
+}
+
+QString SeasonText(int inD, int inM, int outD, int outM)
+{
+    const auto part = [](int v, int fallback) { return v > 0 ? v : fallback; };
+    inD = part(inD, 1);
+    inM = part(inM, 1);
+    outM = part(outM, 12);
+    outD = part(outD, QDate(2000, qBound(1, outM, 12), 1).daysInMonth());   // a leap year: February has 29
+    const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return two(inD) + QLatin1Char('.') + two(inM) + QLatin1Char('-') + two(outD) + QLatin1Char('.') + two(outM);
 }
 
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement)

@@ -11,6 +11,12 @@
 // "2" "Вт", … "7" "Вс"; everything else stays ("1,3,5" -> "Пн,Ср,Пт").
 QString WeekdayNames(const QString& text);
 
+// The season of a seasonal trip as "dd.mm-dd.mm" (start day and month, end
+// day and month). A part that is 0 or missing opens the season on the 1st of
+// January or closes it at the end of its month (of December when the month is
+// missing too); February ends on the 29th.
+QString SeasonText(int inD, int inM, int outD, int outM);
+
 // Every occurrence of `find` replaced, scanning left to right without looking
 // at inserted text again. An empty `find` leaves the text as it is.
 QString ReplaceAll(const QString& text, const QString& find, const QString& replacement);

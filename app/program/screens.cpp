@@ -1,8 +1,10 @@
 #include "app/program/screens.h"
 
 #include "dispatch/fm_cruise_day.h"
+#include "dispatch/fm_disp_magazin.h"
 #include "office/fm_cashier.h"
 #include "office/fm_chack_out.h"
+#include "schedule/fm_cruise.h"
 #include "schedule/fm_station.h"
 #include "schedule/fm_station_rep.h"
 #include "ui/common/menu.h"
@@ -11,10 +13,18 @@
 void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
+    RegisterMenuScreen(1, Maximised(ScreenOf<TFmDispMagazin>()));
 
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
         return TPick{picked.sheet, picked.description};
+    });
+    // The trip schedule: the one trip picker. A trip key as the hint shows
+    // only that trip (the schedule of one trip, as the carriers' and sales
+    // screens open it).
+    InstallPicker(TBook::Trip, [](TDmSt& dm, QWidget* parent, const QString& hint) {
+        const TFmCruise::TPicked picked = TFmCruise::PickTrip(dm, parent, hint.trimmed().toInt());
+        return TPick{picked.trip, picked.nomer};
     });
     // The station reference book; the hint is the search text to start with.
     InstallPicker(TBook::Station, [](TDmSt& dm, QWidget* parent, const QString& hint) {

@@ -8,3 +8,4 @@ INPUT proc_fares.sql;
 INPUT proc_sheet.sql;
 INPUT proc_day.sql;
 INPUT proc_stations.sql;
+INPUT proc_schedule.sql;

@@ -837,4 +837,13 @@ CREATE TABLE CASH_ORDER (
   CNG_DAT          DATE
 );
 
+/* Runs of the schedule's clean-up (CLEAR_INF): who ran it, when, and how
+   many rows went. */
+CREATE TABLE CLEAR_INF_LOG (
+  CLEAR_INF_LOG    INTEGER NOT NULL CONSTRAINT PK_CLEAR_INF_LOG PRIMARY KEY,
+  CASHIER          INTEGER,
+  KOL              INTEGER,
+  DAT              TIMESTAMP
+);
+
 COMMIT;

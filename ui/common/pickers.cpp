@@ -22,6 +22,11 @@ TPicker InstallPicker(TBook book, TPicker picker)
     return old;
 }
 
+bool HasPicker(TBook book)
+{
+    return Pickers().contains(int(book));
+}
+
 TPick Pick(TBook book, TDmSt& dm, QWidget* parent, const QString& hint)
 {
     const TPicker picker = Pickers().value(int(book));

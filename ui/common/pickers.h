@@ -42,5 +42,9 @@ enum class TBook {
 // Installs `picker` for `book` and hands back what was there (a test puts it back).
 TPicker InstallPicker(TBook book, TPicker picker);
 
+// Whether a picker is installed for `book` (a screen says so plainly when
+// its reference book is not there).
+bool HasPicker(TBook book);
+
 // Picks from `book`; an empty pick when no picker is installed.
 TPick Pick(TBook book, TDmSt& dm, QWidget* parent = nullptr, const QString& hint = QString());
