@@ -1,6 +1,8 @@
 #include "app/program/screens.h"
 
 #include "dispatch/fm_cruise_day.h"
+#include "dispatch/fm_failure.h"
+#include "dispatch/fm_prn_diary.h"
 #include "office/fm_cashier.h"
 #include "office/fm_chack_out.h"
 #include "schedule/fm_station.h"
@@ -11,6 +13,8 @@
 void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
+    RegisterMenuScreen(6, Maximised(ScreenOf<TFmPrn_Diary>()));
+    RegisterMenuScreen(7, Maximised(ScreenOf<TFmFailure>()));
 
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);

@@ -7,3 +7,4 @@ INPUT proc_stops.sql;
 INPUT proc_fares.sql;
 INPUT proc_sheet.sql;
 INPUT proc_day.sql;
+INPUT proc_reports.sql;
