@@ -3,11 +3,11 @@
 #include <QMap>
 #include <QSqlQuery>
 
-#include <cmath>
 
 #include "db/sql.h"
 #include "reports/report_functions.h"
 #include "reports/report_template.h"
+#include "util/money.h"
 
 namespace diary {
 
@@ -53,38 +53,9 @@ void addCommon(rpt::ReportData& data, const SettingsRecord& settings)
 
 } // namespace
 
-qint64 Cents(const QVariant& v)
-{
-    if (v.isNull())
-        return 0;
-    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
-        return std::llround(v.toDouble() * 100.0);
-    if (v.typeId() != QMetaType::QString && v.typeId() != QMetaType::QByteArray)
-        return v.toLongLong() * 100;
-    QString s = v.toString().trimmed();
-    if (s.isEmpty())
-        return 0;
-    const bool negative = s.startsWith(QLatin1Char('-'));
-    if (negative || s.startsWith(QLatin1Char('+')))
-        s.remove(0, 1);
-    const int dot = s.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? s : s.left(dot);
-    QString frac = dot < 0 ? QString() : s.mid(dot + 1);
-    // Beyond two decimals: rounded half away from zero.
-    const bool roundUp = frac.size() > 2 && frac.at(2) >= QLatin1Char('5');
-    frac = (frac + QStringLiteral("00")).left(2);
-    qint64 cents = whole.toLongLong() * 100 + frac.toLongLong() + (roundUp ? 1 : 0);
-    return negative ? -cents : cents;
-}
+qint64 Cents(const QVariant& v) { return MoneyCents(v); }
 
-QString MoneyText(qint64 cents)
-{
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
-}
+QString MoneyText(qint64 cents) { return ::MoneyText(cents); }
 
 QString LogKindName(const QString& vid)
 {

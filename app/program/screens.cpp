@@ -3,8 +3,10 @@
 #include "dispatch/fm_cruise_day.h"
 #include "dispatch/fm_failure.h"
 #include "dispatch/fm_prn_diary.h"
+#include "office/fm_carrier.h"
 #include "office/fm_cashier.h"
 #include "office/fm_chack_out.h"
+#include "office/fm_proxy.h"
 #include "schedule/fm_station.h"
 #include "schedule/fm_station_rep.h"
 #include "ui/common/menu.h"
@@ -29,6 +31,22 @@ void RegisterScreens()
     InstallPicker(TBook::ReportStation, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmStation_Rep::TPicked picked = TFmStation_Rep::PickReportStation(dm, parent);
         return TPick{picked.code, picked.name, picked.path};
+    });
+    // The carriers: the hint is the search text to start with; the pick's
+    // detail is the carrier's reports code (by key) or its key (by code).
+    InstallPicker(TBook::Carrier, [](TDmSt& dm, QWidget* parent, const QString& hint) {
+        return TFmCarrier::PickCarrier(dm, parent, true, hint);
+    });
+    InstallPicker(TBook::CarrierCode, [](TDmSt& dm, QWidget* parent, const QString&) {
+        return TFmCarrier::PickCarrierCode(dm, parent);
+    });
+    // A carrier's proxies: the hint is ProxyHint(carrier code, route code, date).
+    InstallPicker(TBook::Proxy, [](TDmSt& dm, QWidget* parent, const QString& hint) {
+        int carrier = 0, route = 0;
+        QDate date;
+        if (!ParseProxyHint(hint, &carrier, &route, &date))
+            return TPick{};
+        return TFmProxy::PickProxy(dm, carrier, route, date, parent);
     });
     InstallPicker(TBook::Staff, [](TDmSt& dm, QWidget* parent, const QString&) {
         return TFmCashier::PickStaff(dm, parent, true);
