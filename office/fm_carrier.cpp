@@ -171,6 +171,7 @@ void TFmCarrier::LoadCarriers()
 
 void TFmCarrier::SearchByPrefix()
 {
+    lastPrefix_ = EdSearch->text();
     LoadPickList(dm_.DBTrans(), carrierSource(), EdSearch->text(), TPickSearch::Prefix, carriers_);
     if (carriers_->rowCount() > 0)
         DBGCarrier->setCurrentIndex(carriers_->index(0, SName));
@@ -246,7 +247,9 @@ bool TFmCarrier::formKeyPress(QWidget* target, QKeyEvent* e)
         if (text.size() == 1 && text.at(0).unicode() > 96 && text.at(0).isPrint()) {
             EdSearch->setText(text);
             EdSearch->setCursorPosition(1);
-            EdSearch->setFocus(Qt::OtherFocusReason);   // its key release searches
+            EdSearch->setFocus(Qt::OtherFocusReason);
+            if (SearchOnEveryKey(dm_.QSetting()))
+                SearchByPrefix();
             return true;
         }
         return false;
@@ -264,6 +267,7 @@ bool TFmCarrier::formKeyRelease(QWidget* target, QKeyEvent* e)
     if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_F5 || key == Qt::Key_F6
         || key == Qt::Key_F10 || key == Qt::Key_Escape || key == Qt::Key_Tab)
         return false;
-    SearchByPrefix();
+    if (EdSearch->text() != lastPrefix_)   // the list is read once per change of the text
+        SearchByPrefix();
     return false;
 }

@@ -141,6 +141,7 @@ private:
     Mode mode_;
     bool allowAdding_;
     TPick picked_;
+    QString lastPrefix_;
     TPickModel* carriers_ = nullptr;
     TTableModel* trips_ = nullptr;
     TTableModel* sheets_ = nullptr;
