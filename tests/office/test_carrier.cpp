@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
@@ -246,6 +247,52 @@ TEST_F(CarrierTest, FeeRecordsAreEditedClosedAndReopenedByTheRules)
     EXPECT_FALSE(fm->ReopenFee());
     EXPECT_EQ(messages.shown, (QStringList{MsgFeeNotClosed(), MsgBadDate(), MsgFeeClosed(), MsgFeeNotLatest(),
                                            MsgFeeActive()}));
+}
+
+// The popup menu of page "%" through its dialogs: a value typed into the
+// number entry, a record closed with the calendar.
+TEST_F(CarrierTest, ThePopupMenuEditsThroughTheNumberEntryAndTheCalendar)
+{
+    auto fm = screen();
+    selectRow(fm->DBGProc, 1);
+    auto action = [&](const QString& menu, const QString& item) -> QAction* {
+        for (QAction* a : fm->PmProc->actions()) {
+            if (menu.isEmpty() && a->text() == item)
+                return a;
+            if (a->menu() && a->text() == menu)
+                for (QAction* b : a->menu()->actions())
+                    if (b->text() == item)
+                        return b;
+        }
+        return nullptr;
+    };
+    QAction* change = action(QStringLiteral("Багаж"), QStringLiteral("Изменить"));
+    QAction* close = action(QString(), QStringLiteral("Закрыть"));
+    ASSERT_TRUE(change && close);
+
+    WhenShown([](QDialog* d) {
+        auto* edit = d->findChild<QLineEdit*>(QStringLiteral("EdNumber"));
+        ASSERT_TRUE(edit);
+        edit->selectAll();
+        Type(d, QStringLiteral("12.5"));
+        Press(d, Qt::Key_Return);
+    });
+    change->trigger();
+    EXPECT_EQ(value("SELECT BAGGAGE FROM CARRIER_TYPE_CRUISE WHERE CARRIER_TYPE_CRUISE = 2").toDouble(), 12.5);
+    EXPECT_EQ(fm->Fees()->data(fm->Fees()->index(1, 5), Qt::DisplayRole).toString(), QStringLiteral("12.50"));
+
+    WhenShown([](QDialog* d) {
+        auto* date = d->findChild<TDateField*>(QStringLiteral("DtDate"));
+        ASSERT_TRUE(date);
+        date->setDate(QDate(2026, 3, 1));
+        Press(d, Qt::Key_Return);
+    });
+    close->trigger();
+    EXPECT_EQ(value("SELECT DAT_END FROM CARRIER_TYPE_CRUISE WHERE CARRIER_TYPE_CRUISE = 2").toDate(), QDate(2026, 3, 1));
+    // Closed records are drawn in green.
+    fm->DBGCarrier->setFocus();
+    EXPECT_EQ(fm->Fees()->data(fm->Fees()->index(1, 0), Qt::ForegroundRole).value<QColor>(), QColor(Qt::darkGreen));
+    EXPECT_TRUE(messages.shown.isEmpty());
 }
 
 TEST_F(CarrierTest, AFeeChangedOnAnotherWorkstationIsNotOverwritten)
