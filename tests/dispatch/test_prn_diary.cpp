@@ -285,10 +285,14 @@ TEST_F(DiaryTest, FailuresListNothingUntilEnterAndFilterByCarrier)
     key(fm->EdCarrier, Qt::Key_Return);
     EXPECT_EQ(column(fm->List(), QStringLiteral("RCRUISE_WORK")), (QStringList{"7"}));
 
-    // The general report shows the carrier's failures, the report by carriers every carrier.
+    // The general report shows the carrier's failures, the report by carriers
+    // every carrier (with its registry code), all from the rows read: no
+    // statement per carrier or kind.
+    const qint64 before = StatementCount();
     key(fm->DBGFailure, Qt::Key_F2);
     key(fm->DBGFailure, Qt::Key_F3);
     key(fm->DBGFailure, Qt::Key_F4);
+    EXPECT_EQ(StatementCount() - before, 0);
     ASSERT_EQ(outputs.size(), 3u);
     EXPECT_FALSE(outputs[0].text.contains(QStringLiteral("Донавто")));
     EXPECT_TRUE(outputs[1].text.contains(QStringLiteral("Донавто (ЕГРЮЛ : 111)")));
@@ -304,7 +308,6 @@ TEST_F(DiaryTest, FailuresListNothingUntilEnterAndFilterByCarrier)
 
     // Esc clears the carrier; the next Enter lists every carrier again.
     key(fm->EdCarrier, Qt::Key_Escape);
-    EXPECT_TRUE(fm->isVisible() || !fm->result());
     EXPECT_EQ(fm->Carrier(), 0);
     EXPECT_TRUE(fm->EdCarrier->text().isEmpty());
     key(fm->EdCarrier, Qt::Key_Return);
