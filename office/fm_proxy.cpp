@@ -15,23 +15,6 @@
 #include "ui/common/grid.h"
 #include "ui/common/table_model.h"
 
-QString ProxyHint(int carrierCode, int routeCode, const QDate& date)
-{
-    return QStringLiteral("%1;%2;%3").arg(carrierCode).arg(routeCode).arg(date.toString(Qt::ISODate));
-}
-
-bool ParseProxyHint(const QString& hint, int* carrierCode, int* routeCode, QDate* date)
-{
-    const QStringList parts = hint.split(QLatin1Char(';'));
-    if (parts.size() != 3)
-        return false;
-    bool ok1 = false, ok2 = false;
-    *carrierCode = parts[0].toInt(&ok1);
-    *routeCode = parts[1].toInt(&ok2);
-    *date = QDate::fromString(parts[2], Qt::ISODate);
-    return ok1 && ok2 && date->isValid();
-}
-
 TFmProxy::TFmProxy(TDmSt& dm, int carrierCode, int routeCode, const QDate& date, QWidget* parent)
     : TFmBase(parent), dm_(dm), carrierCode_(carrierCode), routeCode_(routeCode), date_(date)
 {

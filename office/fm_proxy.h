@@ -54,8 +54,3 @@ private:
     TTableModel* list_ = nullptr;
     TPick picked_;
 };
-
-// The proxy picker's hint: carrier code, route code and date, as
-// TBook::Proxy takes them, and back.
-QString ProxyHint(int carrierCode, int routeCode, const QDate& date);
-bool ParseProxyHint(const QString& hint, int* carrierCode, int* routeCode, QDate* date);
