@@ -149,6 +149,11 @@ void TFmCarrier::buildPages()
     });
     DBGCruise = MakeGrid(TsCruise, "DBGCruise", QString(), trips_);
     cl->addWidget(DBGCruise, 1);
+    // A double click opens the trip's schedule (the trip picker given the trip's key).
+    connect(DBGCruise, &QTableView::doubleClicked, this, [this](const QModelIndex& i) {
+        if (i.isValid())
+            Pick(TBook::Trip, dm_, this, trips_->value(i.row(), QStringLiteral("CRUISE")).toString());
+    });
     connect(BtCruise, &QPushButton::clicked, this, [this] { LoadCarrierTrips(); });
     connect(ChAllCruise, &QCheckBox::clicked, this, [this] { LoadCarrierTrips(); });
     PcCarrier->addTab(TsCruise, QStringLiteral("Рейсы"));

@@ -175,6 +175,15 @@ TEST_F(CarrierTest, TheInformationPageAndTheTripsInForce)
     const int cancelled = 1;
     EXPECT_EQ(fm->Trips()->data(fm->Trips()->index(cancelled, 0), Qt::ForegroundRole).value<QColor>(),
               QColor(Qt::red));
+    // A double click opens the trip's own schedule.
+    QString asked;
+    const TPicker old = InstallPicker(TBook::Trip, [&](TDmSt&, QWidget*, const QString& hint) {
+        asked = hint;
+        return TPick{};
+    });
+    emit fm->DBGCruise->doubleClicked(fm->Trips()->index(3, 0));
+    InstallPicker(TBook::Trip, old);
+    EXPECT_EQ(asked, QStringLiteral("4"));
     // F2 in the list and the "Рейсы" box show the page.
     fm->ChCruise->setChecked(true);
     EXPECT_EQ(fm->PcCarrier->currentWidget(), fm->TsCruise);
