@@ -16,6 +16,7 @@
 #include "app/seats.h"
 #include "dispatch/cruise_day_models.h"
 #include "ui/common/pick_list.h"
+#include "ui/common/pickers.h"
 #include "app/messages.h"
 #include "util/keyboard.h"
 
@@ -351,6 +352,18 @@ void TCruiseDispatchPane::ChooseCarrier()
     if (r < 0)
         return;
     host_.Sheet().set(Col::Carrier, carriers_->row(r).key);
+    save();
+    GbCarrier->hide();
+    EdCarrier->setFocus(Qt::OtherFocusReason);
+}
+
+void TCruiseDispatchPane::ChooseCarrierFromBook()
+{
+    // The carriers' reference book, searched from what was typed.
+    const TPick picked = Pick(TBook::Carrier, dm_, this, EdFindCarrier->text().trimmed());
+    if (picked.key == 0)
+        return;
+    host_.Sheet().set(Col::Carrier, picked.key);
     save();
     GbCarrier->hide();
     EdCarrier->setFocus(Qt::OtherFocusReason);

@@ -99,6 +99,7 @@ public:
     // What the keys do.
     void ChooseModel();                  // Enter in the model list
     void ChooseCarrier();                // Enter in the carrier list
+    void ChooseCarrierFromBook();        // F6 there: the carriers' reference book
     void ChooseRouteBus();               // Enter in the route-bus list
     bool PlateLookup();                  // Enter in the plate field
     void RegisterBus(bool fromCarrier);  // F7

@@ -86,6 +86,10 @@ bool TCruiseDispatchPane::keyPress(QWidget* target, QKeyEvent* e)
             closeList(GbCarrier);
             return true;
         }
+        if (key == Qt::Key_F6) {
+            ChooseCarrierFromBook();
+            return true;
+        }
         if (target == EdFindCarrier && key == Qt::Key_F5) {
             FilterCarriers(EdFindCarrier->text(), true);
             DBGCarrier->setFocus(Qt::OtherFocusReason);

@@ -2,8 +2,12 @@
 
 #include "dispatch/fm_cruise_day.h"
 #include "dispatch/fm_disp_magazin.h"
+#include "dispatch/fm_failure.h"
+#include "dispatch/fm_prn_diary.h"
+#include "office/fm_carrier.h"
 #include "office/fm_cashier.h"
 #include "office/fm_chack_out.h"
+#include "office/fm_proxy.h"
 #include "schedule/fm_cruise.h"
 #include "schedule/fm_station.h"
 #include "schedule/fm_station_rep.h"
@@ -14,6 +18,8 @@ void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
     RegisterMenuScreen(1, Maximised(ScreenOf<TFmDispMagazin>()));
+    RegisterMenuScreen(6, Maximised(ScreenOf<TFmPrn_Diary>()));
+    RegisterMenuScreen(7, Maximised(ScreenOf<TFmFailure>()));
 
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
@@ -35,6 +41,22 @@ void RegisterScreens()
     InstallPicker(TBook::ReportStation, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmStation_Rep::TPicked picked = TFmStation_Rep::PickReportStation(dm, parent);
         return TPick{picked.code, picked.name, picked.path};
+    });
+    // The carriers: the hint is the search text to start with; the pick's
+    // detail is the carrier's reports code (by key) or its key (by code).
+    InstallPicker(TBook::Carrier, [](TDmSt& dm, QWidget* parent, const QString& hint) {
+        return TFmCarrier::PickCarrier(dm, parent, true, hint);
+    });
+    InstallPicker(TBook::CarrierCode, [](TDmSt& dm, QWidget* parent, const QString&) {
+        return TFmCarrier::PickCarrierCode(dm, parent);
+    });
+    // A carrier's proxies: the hint is ProxyHint(carrier code, route code, date).
+    InstallPicker(TBook::Proxy, [](TDmSt& dm, QWidget* parent, const QString& hint) {
+        int carrier = 0, route = 0;
+        QDate date;
+        if (!ParseProxyHint(hint, &carrier, &route, &date))
+            return TPick{};
+        return TFmProxy::PickProxy(dm, carrier, route, date, parent);
     });
     InstallPicker(TBook::Staff, [](TDmSt& dm, QWidget* parent, const QString&) {
         return TFmCashier::PickStaff(dm, parent, true);

@@ -9,3 +9,4 @@ INPUT proc_sheet.sql;
 INPUT proc_day.sql;
 INPUT proc_stations.sql;
 INPUT proc_schedule.sql;
+INPUT proc_reports.sql;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 
 #include <functional>
@@ -48,3 +49,8 @@ bool HasPicker(TBook book);
 
 // Picks from `book`; an empty pick when no picker is installed.
 TPick Pick(TBook book, TDmSt& dm, QWidget* parent = nullptr, const QString& hint = QString());
+
+// The hint of TBook::Proxy: the carrier's reports code, the route's code and
+// the date the proxy must be valid on; and back (false for another text).
+QString ProxyHint(int carrierCode, int routeCode, const QDate& date);
+bool ParseProxyHint(const QString& hint, int* carrierCode, int* routeCode, QDate* date);
