@@ -31,6 +31,7 @@ bool keys(const QSqlDatabase& db, const QString& sql, std::vector<int>* out, QSq
     if (ok) {
         for (const QVariant& v : binds)
             q.addBindValue(v);
+        TStatementScope running(q.driver());
         ok = q.exec();
     }
     if (!ok) {
@@ -55,6 +56,7 @@ public:
                 return fail(err);
         }
         q_.bindValue(0, key);
+        TStatementScope running(q_.driver());
         return q_.exec() || fail(err);
     }
 

@@ -1,5 +1,7 @@
 #include "db/sql.h"
 
+#include "db/lock_wait.h"
+
 #include <QDate>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -65,6 +67,7 @@ bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, Q
             else
                 q.bindValue(b.name.startsWith(QLatin1Char(':')) ? b.name : QLatin1Char(':') + b.name, b.value);
         }
+        TStatementScope running(q.driver());
         ok = q.exec();
     }
     if (!ok) {
@@ -82,6 +85,7 @@ bool exec(QSqlQuery& q, const QString& sql, const QVariantList& binds, QSqlError
     if (ok) {
         for (const QVariant& v : binds)
             q.addBindValue(v);
+        TStatementScope running(q.driver());
         ok = q.exec();
     }
     if (!ok) {
