@@ -167,7 +167,8 @@ bool eraseTrip(const QSqlDatabase& db, int trip, SheetEraser& sheets, QSqlError*
             return false;
     }
     std::vector<int> own;
-    if (!keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE CRUISE = %1").arg(trip), &own, err))
+    if (!keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE CRUISE = %1\nORDER BY CRUISE_WORK").arg(trip),
+              &own, err))
         return false;
     for (int sheet : own)
         if (!sheets.erase(sheet, err))
