@@ -2,7 +2,6 @@
 
 #include <QLoggingCategory>
 #include <QSqlDriver>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <chrono>
