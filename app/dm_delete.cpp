@@ -31,6 +31,7 @@ bool keys(const QSqlDatabase& db, const QString& sql, std::vector<int>* out, QSq
     if (ok) {
         for (const QVariant& v : binds)
             q.addBindValue(v);
+        TStatementScope running(q.driver());
         ok = q.exec();
     }
     if (!ok) {
@@ -55,6 +56,7 @@ public:
                 return fail(err);
         }
         q_.bindValue(0, key);
+        TStatementScope running(q_.driver());
         return q_.exec() || fail(err);
     }
 
@@ -165,7 +167,8 @@ bool eraseTrip(const QSqlDatabase& db, int trip, SheetEraser& sheets, QSqlError*
             return false;
     }
     std::vector<int> own;
-    if (!keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE CRUISE = %1").arg(trip), &own, err))
+    if (!keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE CRUISE = %1\nORDER BY CRUISE_WORK").arg(trip),
+              &own, err))
         return false;
     for (int sheet : own)
         if (!sheets.erase(sheet, err))

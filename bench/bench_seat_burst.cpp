@@ -109,6 +109,10 @@ Sale saleOf(int i, bool sameLegs)
 
 struct Totals {
     std::atomic<long> commits{0}, refusals{0}, timeouts{0}, others{0}, sold{0};
+    // This round's failed seats per connection ("refused" or the error), to
+    // tell what the owners of a double hold were told.
+    std::mutex lock;
+    std::map<std::pair<int, int>, QString> failed;  // (connection, seat)
 };
 
 QSqlDatabase connectTo(const QString& name, const QString& path)
@@ -150,12 +154,21 @@ void worker(int i, const Options& o, const QString& path, std::barrier<>& start,
                     if (!alive)
                         break;
                     q.addBindValue(seat);
-                    if (q.exec()) {
+                    bool done = false;
+                    {
+                        TStatementScope running(q.driver());
+                        done = q.exec();
+                    }
+                    if (done) {
                         ++t.sold;
                         q.finish();
                         continue;
                     }
                     const QString e = errorText(q.lastError());
+                    {
+                        std::lock_guard<std::mutex> l(t.lock);
+                        t.failed[{i, seat}] = bound.expired() ? QStringLiteral("cancelled") : e.left(60);
+                    }
                     if (bound.expired()) {
                         ++t.timeouts;
                         alive = false;
@@ -293,13 +306,47 @@ int main(int argc, char** argv)
         start.arrive_and_wait();
         done.arrive_and_wait();
         const int d = doubleHolds(check);
+        if (d > 0) {
+            // Who holds the doubled seats, and what each was told about them.
+            QSqlQuery q(check);
+            exec(q, QStringLiteral("SELECT SEAT, DISP, TICKET FROM TICKET T WHERE CRUISE_WORK = 1 AND SEAT > 0 "
+                                   "AND (SELECT COUNT(*) FROM TICKET U WHERE U.CRUISE_WORK = 1 AND U.SEAT = T.SEAT) > 1 "
+                                   "ORDER BY SEAT, TICKET"));
+            while (q.next()) {
+                const int seat = q.value(0).toInt();
+                const int conn = q.value(1).toInt() - 100;
+                const auto it = t.failed.find({conn, seat});
+                std::fprintf(stderr, "round %d seat %d: ticket %d of connection %d, told: %s\n", round + 1, seat,
+                             q.value(2).toInt(), conn,
+                             it == t.failed.end() ? "nothing (sold)" : qPrintable(it->second));
+            }
+        }
         if (d < 0) {
             std::fprintf(stderr, "round %d: the check failed\n", round + 1);
         } else {
             doubles += d;
             roundsWithDoubles += d > 0;
         }
-        mismatches += holdMismatches(check);
+        const int m = holdMismatches(check);
+        mismatches += m;
+        if (m > 0) {
+            QSqlQuery q(check);
+            exec(q, QStringLiteral(
+                        "SELECT 'ticket without hold', T.SEAT, T.DISP, T.TICKET FROM TICKET T WHERE T.SEAT > 0 "
+                        "AND COALESCE(T.RET_TICKET, 0) = 0 AND NOT EXISTS(SELECT 1 FROM SEAT_HOLD H WHERE H.TICKET = T.TICKET) "
+                        "UNION ALL SELECT 'hold without ticket', H.SEAT, H.LEG, H.TICKET FROM SEAT_HOLD H "
+                        "WHERE NOT EXISTS(SELECT 1 FROM TICKET T WHERE T.TICKET = H.TICKET)"));
+            int shown = 0;
+            while (q.next() && shown++ < 6) {
+                const int seat = q.value(1).toInt();
+                const int conn = q.value(2).toInt() - 100;
+                const auto it = t.failed.find({conn, seat});
+                std::fprintf(stderr, "round %d: %s seat %d (%d) ticket %d, told: %s\n", round + 1,
+                             qPrintable(q.value(0).toString()), seat, q.value(2).toInt(), q.value(3).toInt(),
+                             it == t.failed.end() ? "nothing" : qPrintable(it->second));
+            }
+        }
+        t.failed.clear();
         Transaction tx(check);
         execOn(check, QStringLiteral("DELETE FROM TICKET WHERE CRUISE_WORK = 1"));
         tx.commit();

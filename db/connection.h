@@ -24,7 +24,9 @@
 //    Transaction in db/sql.h) that is committed at once or rolled back whole;
 //    WAIT means a write meeting another workstation's uncommitted change
 //    waits for it and then fails with an update conflict if that change was
-//    committed, which the caller reports; nothing is retried silently.
+//    committed, which the caller reports; nothing is retried silently. The
+//    driver sets no lock timeout: transactions that take seats bound their
+//    wait themselves (TLockWait in db/lock_wait.h).
 class FbDatabase {
 public:
     struct Credentials {

@@ -2,18 +2,34 @@
 
 #include <QLoggingCategory>
 #include <QSqlDriver>
-#include <QSqlQuery>
 #include <QVariant>
 
 #include <chrono>
+#include <map>
 
 #include <dlfcn.h>
 #include <ibase.h>
 
 Q_LOGGING_CATEGORY(lcLockWait, "dispatcher.lockwait")
 
+// How often the watchdog looks for a waiting statement once the limit passed,
+// and how long a statement must have run to be cancelled.
+constexpr int kPollMs = 50;
+
 namespace {
 std::atomic<int> g_limitMs{10000};
+
+// Connections with a running statement, and since when.
+std::mutex g_runningLock;
+std::map<const QSqlDriver*, std::chrono::steady_clock::time_point> g_running;
+
+// A statement running on the connection for at least `ms`.
+bool runningFor(const QSqlDriver* driver, int ms)
+{
+    std::lock_guard<std::mutex> l(g_runningLock);
+    const auto it = g_running.find(driver);
+    return it != g_running.end() && std::chrono::steady_clock::now() - it->second >= std::chrono::milliseconds(ms);
+}
 
 // fb_cancel_operation of the client library the Qt driver loaded; looked up
 // rather than linked, so that the program loads and initialises the client
@@ -32,6 +48,18 @@ CancelFn cancelFunction()
     return fn;
 }
 } // namespace
+
+TStatementScope::TStatementScope(const QSqlDriver* driver) : driver_(driver)
+{
+    std::lock_guard<std::mutex> l(g_runningLock);
+    g_running[driver_] = std::chrono::steady_clock::now();
+}
+
+TStatementScope::~TStatementScope()
+{
+    std::lock_guard<std::mutex> l(g_runningLock);
+    g_running.erase(driver_);
+}
 
 int TLockWait::DefaultLimit()
 {
@@ -75,12 +103,7 @@ TLockWait::~TLockWait()
     cv_.notify_all();
     if (watchdog_.joinable())
         watchdog_.join();
-    if (expired_.load()) {
-        // A cancel that found no statement running stays pending and fails
-        // the next call on the connection: let a harmless one take it.
-        QSqlQuery q(db_);
-        q.exec(QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-    }
+
 }
 
 void TLockWait::Rearm()
@@ -91,18 +114,27 @@ void TLockWait::Rearm()
 
 void TLockWait::watch()
 {
+    const QSqlDriver* driver = db_.driver();
     std::unique_lock<std::mutex> l(m_);
     while (!done_) {
         const auto deadline = deadline_;
         if (cv_.wait_until(l, deadline, [this, deadline] { return done_ || deadline_ != deadline; }))
             continue;
-        // The limit passed.
+        // The limit passed: the transaction is to be rolled back. Cancel the
+        // statement that is waiting now, or the next one that waits.
         expired_.store(true);
-        ISC_STATUS_ARRAY status;
-        isc_db_handle h = handle_;
-        cancelFunction()(status, &h, fb_cancel_raise);
-        qCWarning(lcLockWait) << "a statement waited longer than" << limitMs_ << "ms on" << db_.connectionName()
-                              << "and was cancelled";
+        while (!done_) {
+            if (runningFor(driver, kPollMs)) {
+                ISC_STATUS_ARRAY status;
+                isc_db_handle h = handle_;
+                cancelFunction()(status, &h, fb_cancel_raise);
+                qCWarning(lcLockWait) << "a statement waited longer than" << limitMs_ << "ms on"
+                                      << db_.connectionName() << "and was cancelled";
+                // Not twice for the same statement.
+                cv_.wait_for(l, std::chrono::milliseconds(10 * kPollMs), [this] { return done_; });
+            }
+            cv_.wait_for(l, std::chrono::milliseconds(kPollMs), [this] { return done_; });
+        }
         return;
     }
 }

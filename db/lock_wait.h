@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 
+class QSqlDriver;
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,11 +21,28 @@
 //   ...statements...; if (bound.expired()) -> roll back, TLockWait::Message()
 //
 // While the guard lives, a watchdog thread waits; when the limit passes
-// first, it cancels the statement running on the connection (the server
-// answers it with "operation was cancelled") and marks the guard expired.
-// The caller then rolls back the whole transaction. Declare the guard after
-// the Transaction, so that it ends first: its end absorbs a cancel that
-// arrived between two statements, and the rollback then goes through.
+// first, it marks the guard expired and cancels the statement running on the
+// connection (the server answers it with "operation was cancelled"), and any
+// later one of the guard's lifetime. The caller then rolls back the whole
+// transaction. A cancel is sent only while a statement has been running on
+// the connection for a while (TStatementScope, which exec() in db/sql.h
+// opens): a cancel that meets no running statement can leave the client
+// library waiting for an answer that never comes. Declare the guard after
+// the Transaction, so that it ends first.
+// Marks a statement as running on a connection (by its driver) for its
+// lifetime: what TLockWait may cancel. exec(), execOn() and scalar() open one;
+// code that runs QSqlQuery::exec() itself opens its own.
+class TStatementScope {
+public:
+    explicit TStatementScope(const QSqlDriver* driver);
+    ~TStatementScope();
+    TStatementScope(const TStatementScope&) = delete;
+    TStatementScope& operator=(const TStatementScope&) = delete;
+
+private:
+    const QSqlDriver* driver_;
+};
+
 class TLockWait {
 public:
     explicit TLockWait(const QSqlDatabase& db, int limitMs = DefaultLimit());

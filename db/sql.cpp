@@ -1,6 +1,8 @@
 #include "db/sql.h"
 #include "db/connection.h"
 
+#include "db/lock_wait.h"
+
 #include <QDate>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -94,6 +96,7 @@ bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, Q
             else
                 q.bindValue(b.name.startsWith(QLatin1Char(':')) ? b.name : QLatin1Char(':') + b.name, b.value);
         }
+        TStatementScope running(q.driver());
         ok = q.exec();
     }
     if (!ok) {
@@ -113,6 +116,7 @@ bool exec(QSqlQuery& q, const QString& sql, const QVariantList& binds, QSqlError
     if (ok) {
         for (const QVariant& v : binds)
             q.addBindValue(v);
+        TStatementScope running(q.driver());
         ok = q.exec();
     }
     if (!ok) {

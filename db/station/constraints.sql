@@ -88,9 +88,20 @@ BEGIN
     DELETE FROM SEAT_HOLD
       WHERE CRUISE_WORK = OLD.CRUISE_WORK AND SEAT = OLD.SEAT AND TICKET = OLD.TICKET;
   IF (NEW_HELD) THEN
+  BEGIN
+    /* A hold whose ticket does not hold the seat gives way: the server may
+       keep a row of a failed statement when its transaction goes on and
+       commits (seen with clients that ignore a refusal), and such a hold
+       would bar the seat for good. */
+    DELETE FROM SEAT_HOLD H
+      WHERE H.CRUISE_WORK = NEW.CRUISE_WORK AND H.SEAT = NEW.SEAT AND H.TICKET <> NEW.TICKET
+        AND NOT EXISTS(SELECT 1 FROM TICKET T
+                       WHERE T.TICKET = H.TICKET AND T.CRUISE_WORK = H.CRUISE_WORK AND T.SEAT = H.SEAT
+                         AND COALESCE(T.RET_TICKET, 0) = 0);
     FOR SELECT RLEG FROM SEAT_LEGS(NEW.CRUISE_WORK, NEW.FROM_ST, NEW.TO_ST) INTO LEG DO
       INSERT INTO SEAT_HOLD (CRUISE_WORK, SEAT, LEG, TICKET)
         VALUES (NEW.CRUISE_WORK, NEW.SEAT, :LEG, NEW.TICKET);
+  END
   /* unique_key_violation is the primary key of SEAT_HOLD: the seat and leg
      a live ticket holds, this workstation's own or another's. Handled here,
      at the trigger's end, so that it only turns the error into its message:

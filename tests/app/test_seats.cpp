@@ -1,6 +1,7 @@
 // Which seats a trip sheet can give out, its picture of taken and free seats
 // (also beyond 80 seats), and moving passengers above a reduced seat count.
 #include "app/seats.h"
+#include "db/lock_wait.h"
 #include "test_ops_fixture.h"
 
 namespace {
@@ -232,6 +233,41 @@ TEST_F(SeatPicture, AFailedMoveLeavesEveryPassengerWhereTheyWere)
     EXPECT_EQ(messages.shown, QStringList{" Ошибка при блокировке мест "});
     EXPECT_EQ(blocked(s), "");
     EXPECT_EQ(movedTo(s), "");
+}
+
+TEST_F(SeatPicture, WaitingTooLongOnAnotherWorkstationRollsBackAndSaysSo)
+{
+    const int savedLimit = TLockWait::DefaultLimit();
+    TLockWait::SetDefaultLimit(300);
+    const int s = sheet(0, 45);
+    sold(s, 1, 40);
+    sold(s, 44, 45);
+    {
+        // Another workstation takes seat 41 and has not committed yet: the
+        // move of 45 onto 41 waits for it.
+        Transaction other(dm->DbWrTrans());
+        QSqlError err;
+        ASSERT_TRUE(execOn(dm->DbWrTrans(),
+                           QStringLiteral("INSERT INTO TICKET (CRUISE_WORK, SEAT, CHECK_INF) VALUES (%1, 41, 1)").arg(s),
+                           {}, &err))
+            << err.text().toStdString();
+        TSeatPicture p(*dm);
+        EXPECT_EQ(p.MoveSeatsAbove(s, 42, true), 2);
+        EXPECT_EQ(messages.shown, QStringList{TLockWait::Message()});
+
+        // And a sheet that another workstation is making at the same moment.
+        ASSERT_TRUE(execOn(dm->DbWrTrans(), "INSERT INTO CRUISE_WORK (CRUISE, DAT) VALUES (10, ?)", {kDay.addDays(5)},
+                           &err))
+            << err.text().toStdString();
+        EXPECT_EQ(dm->EnsureTripSheet(10, kDay.addDays(5), &err), 0);
+        EXPECT_EQ(errorText(err), TLockWait::Message().trimmed());
+    }
+    EXPECT_EQ(blocked(s), "");
+    EXPECT_EQ(movedTo(s), "");
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT SEAT) FROM SEAT_HOLD"), 42) << "the seats sold, nothing half-written";
+    // The connection works on: the sheet is made now.
+    EXPECT_GT(dm->EnsureTripSheet(10, kDay.addDays(5)), 0);
+    TLockWait::SetDefaultLimit(savedLimit);
 }
 
 TEST_F(SeatPicture, TransferPictureTakesEveryLiveTicket)

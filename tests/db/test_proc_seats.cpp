@@ -203,6 +203,12 @@ TEST_F(ProcSeats, ASeatIsHeldPerLegTouchingLegsShareItOverlappingOnesAreRefused)
     EXPECT_EQ(write("DELETE FROM TICKET WHERE SEAT = 32"), QString());
     EXPECT_EQ(one("SELECT COUNT(*) FROM SEAT_HOLD WHERE SEAT = 32").toInt(), 0);
 
+    // A hold left without its ticket does not bar the seat.
+    EXPECT_EQ(write("INSERT INTO SEAT_HOLD (CRUISE_WORK, SEAT, LEG, TICKET) VALUES (1, 33, 1, 987654)"), QString());
+    ASSERT_EQ(take(33, 1, 20), QString());
+    EXPECT_EQ(column("SELECT TICKET FROM SEAT_HOLD WHERE SEAT = 33"),
+              column("SELECT TICKET FROM TICKET WHERE SEAT = 33"));
+
     // Stations the trip does not stop at: from its first stop, to its last.
     EXPECT_EQ(column("SELECT RLEG FROM SEAT_LEGS(1, 99, 20)"), (QVariantList{1}));
     EXPECT_EQ(column("SELECT RLEG FROM SEAT_LEGS(1, 20, 99)"), (QVariantList{2, 3}));
