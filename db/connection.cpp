@@ -1,13 +1,17 @@
 #include "db/connection.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 
 Q_LOGGING_CATEGORY(lcConnection, "dispatcher.connection")
 
 namespace {
-// The open databases by the prefix of their connection names.
+// The open databases by the prefix of their connection names. A database
+// lives on the thread that made it; the lock only keeps the table whole when
+// several threads make theirs.
+QMutex gRegistryLock;
 QHash<QString, FbDatabase*>& registry()
 {
     static QHash<QString, FbDatabase*> all;
@@ -23,11 +27,25 @@ QString prefixOf(const QString& connectionName)
 FbDatabase::FbDatabase(QString name, QStringList roles)
     : name_(std::move(name)), roles_(std::move(roles))
 {
+    QMutexLocker lock(&gRegistryLock);
     registry().insert(name_, this);
+}
+
+QString FbDatabase::ConnectionOfDriver(const QSqlDriver* driver)
+{
+    QMutexLocker lock(&gRegistryLock);
+    for (const FbDatabase* db : std::as_const(registry()))
+        for (const QString& r : db->roles_) {
+            const QString name = db->connectionName(r);
+            if (QSqlDatabase::contains(name) && QSqlDatabase::database(name, false).driver() == driver)
+                return name;
+        }
+    return {};
 }
 
 void FbDatabase::MarkLost(const QString& connectionName)
 {
+    QMutexLocker lock(&gRegistryLock);
     if (FbDatabase* db = registry().value(prefixOf(connectionName)); db && db->open_ && !db->lost_) {
         qCWarning(lcConnection).noquote() << "the connection to" << db->name_ << "is lost";
         db->lost_ = true;
@@ -36,13 +54,18 @@ void FbDatabase::MarkLost(const QString& connectionName)
 
 bool FbDatabase::IsLost(const QString& connectionName)
 {
+    QMutexLocker lock(&gRegistryLock);
     const FbDatabase* db = registry().value(prefixOf(connectionName));
     return db && db->lost_;
 }
 
 void FbDatabase::OperationOn(const QString& connectionName, int delta)
 {
-    FbDatabase* db = registry().value(prefixOf(connectionName));
+    FbDatabase* db = nullptr;
+    {
+        QMutexLocker lock(&gRegistryLock);
+        db = registry().value(prefixOf(connectionName));
+    }
     if (!db)
         return;
     if (delta > 0 && db->operations_ == 0 && db->lost_ && db->open_)
@@ -67,7 +90,10 @@ bool FbDatabase::reattach() const
 
 FbDatabase::~FbDatabase()
 {
-    registry().remove(name_);
+    {
+        QMutexLocker lock(&gRegistryLock);
+        registry().remove(name_);
+    }
     close();
     for (const QString& r : roles_)
         QSqlDatabase::removeDatabase(connectionName(r));

@@ -68,6 +68,9 @@ public:
     // A Transaction begins (+1) or ends (-1) on `connectionName`; a beginning
     // attaches a lost database again first.
     static void OperationOn(const QString& connectionName, int delta);
+    // The name of the role's connection that `driver` belongs to, among the
+    // databases of this program; empty when none.
+    static QString ConnectionOfDriver(const QSqlDriver* driver);
     QString connectionName(const QString& role) const;
     const QStringList& roles() const { return roles_; }
 

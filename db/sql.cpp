@@ -24,15 +24,12 @@ void noteFailure(const QSqlDatabase& db, QSqlError* error)
         *error = QSqlError(QStringLiteral("connection lost"), error->text(), QSqlError::ConnectionError,
                            QStringLiteral("connection lost"));
 }
-// The connection a query runs on (only looked up when a statement failed).
+// The connection of the program's databases a query runs on (only looked up
+// when a statement failed).
 QSqlDatabase databaseOf(const QSqlQuery& q)
 {
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.driver() == q.driver())
-            return db;
-    }
-    return {};
+    const QString name = FbDatabase::ConnectionOfDriver(q.driver());
+    return name.isEmpty() ? QSqlDatabase() : QSqlDatabase::database(name, false);
 }
 }  // namespace
 
