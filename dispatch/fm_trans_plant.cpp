@@ -765,7 +765,8 @@ void TFmTransPlant::Search()
         dm_.DBTrans(),
         QStringLiteral("SELECT D.*,(SELECT FIRST 1 T.RTARIF FROM RET_TARIF(?,D.CRUISE,(SELECT FIRST 1 STATION FROM SETTING),?) T) AS PRICE\n"
                        "FROM INF_CRUISE_DAT(?) D\n"
-                       "WHERE (D.RTIME_DEP > ?) AND EXISTS(SELECT 1 FROM STAY S WHERE S.CRUISE = D.CRUISE AND S.STATION = ?)\n"
+                       "WHERE (D.RTIME_DEP > ?) AND EXISTS(SELECT 1 FROM STAY A JOIN STAY B ON B.CRUISE = A.CRUISE AND B.ORD > A.ORD\n"
+                       " WHERE A.CRUISE = D.CRUISE AND A.STATION = (SELECT FIRST 1 STATION FROM SETTING) AND B.STATION = ?)\n"
                        "ORDER BY D.RTIME_DEP"),
         {searchDate_, destination_, searchDate_, sourceTime_.isValid() ? sourceTime_ : QTime(0, 0), destination_}, this);
     const int freeCol = rows.addField(QStringLiteral("FREE_SEAT"));

@@ -156,6 +156,27 @@ TEST_F(TransPlantTest, SeatViewDrawsTwentySeatsARowAlsoAboveEighty)
     EXPECT_EQ(w->SgSeats->item(1, 0)->text(), "21");
 }
 
+TEST_F(TransPlantTest, SearchListsLaterTripsToTheDestinationAndMakesTheChosenSheet)
+{
+    auto w = window(3);
+    w->DBGDest->setFocus();
+    Press(w.get(), Qt::Key_F5);
+    EXPECT_EQ(w->PcPages->currentIndex(), 2);
+    QStringList found;
+    for (int r = 0; r < w->Found()->rowCount(); ++r)
+        found << w->Found()->value(r, "NOMER").toString();
+    // After 08:00, from here to Новочеркасск: not 104 (it ends here), not 105 (no time).
+    EXPECT_EQ(found, (QStringList{"102", "103"}));
+    EXPECT_NEAR(w->Found()->value(0, "PRICE").toDouble(), 0.0, 0.001);
+    ASSERT_EQ(sheetOf(3), 0);
+    w->DBGSearch->setCurrentIndex(w->Found()->index(1, 0));
+    Press(w.get(), Qt::Key_Return);
+    EXPECT_NE(sheetOf(3), 0);
+    EXPECT_EQ(w->Target(), sheetOf(3));
+    EXPECT_EQ(w->PcPages->currentIndex(), 0);
+    EXPECT_EQ(w->EdTarget->text(), "103");
+}
+
 TEST_F(TransPlantTest, MovingOntoTheSourceItselfIsRefused)
 {
     auto w = window(3);
