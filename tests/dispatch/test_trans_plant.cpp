@@ -177,6 +177,34 @@ TEST_F(TransPlantTest, SearchListsLaterTripsToTheDestinationAndMakesTheChosenShe
     EXPECT_EQ(w->EdTarget->text(), "103");
 }
 
+TEST_F(TransPlantTest, InformationWindowsListTheMovesAndTheSeats)
+{
+    auto w = window(3);
+    messages.answers = {true};
+    Press(w.get(), Qt::Key_F2);   // seat 1 -> the first free seat of 102
+    ASSERT_EQ(where(101), "20/1");
+    write("UPDATE TICKET SET DOP_SEAT = 7 WHERE TICKET = 103");
+
+    TFmAllTrans all(*dm, 10);
+    all.Load();
+    ASSERT_EQ(all.List()->rowCount(), 1);
+    EXPECT_EQ(all.EdSheet->text(), "000010");
+    EXPECT_EQ(all.List()->value(0, "RNOMER").toString(), "102");
+    EXPECT_EQ(all.List()->value(0, "RNTO_ST").toString(), "Новочеркасск");
+    EXPECT_EQ(all.List()->value(0, "RTIME_DEP").toTime(), QTime(12, 0));
+
+    TFmInfCruise_Work inf(*dm, 10, "08:00 101");
+    inf.Load();
+    ASSERT_EQ(inf.Seats()->rowCount(), 2);   // seats 2 and 3 are left
+    EXPECT_EQ(inf.Seats()->value(0, "SEAT").toInt(), 2);
+    EXPECT_EQ(inf.Seats()->value(1, "DOP_SEAT").toInt(), 7);
+    ASSERT_EQ(inf.Stations()->rowCount(), 2);
+    int total = 0;
+    for (int r = 0; r < 2; ++r)
+        total += inf.Stations()->value(r, "KOL").toInt();
+    EXPECT_EQ(total, 2);
+}
+
 TEST_F(TransPlantTest, MovingOntoTheSourceItselfIsRefused)
 {
     auto w = window(3);
