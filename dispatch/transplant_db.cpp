@@ -134,12 +134,17 @@ Result UndoMove(const QSqlDatabase& db, int transplan)
     const int source = ok ? q.value(4).toInt() : 0;
     q.clear();
     // Back to the sheet and seat the move row recorded, and only from where
-    // the move put the ticket.
+    // the move put the ticket. L_CRUISE_WORK goes back to where an earlier
+    // move still on record brought it from, else NULL ("not moved").
     ok = ok && exec(q,
                     QStringLiteral("UPDATE TICKET\n"
-                                   "SET CRUISE_WORK = ?,L_CRUISE_WORK = NULL,SEAT = ?\n"
+                                   "SET CRUISE_WORK = ?,\n"
+                                   "L_CRUISE_WORK = (SELECT FIRST 1 P.L_CRUISE_WORK FROM TRANSPLAN P\n"
+                                   " WHERE (P.TICKET = ?) AND (P.CRUISE_WORK = ?) AND (P.TRANSPLAN <> ?)\n"
+                                   " ORDER BY P.TRANSPLAN DESC),\n"
+                                   "SEAT = ?\n"
                                    "WHERE (TICKET = ?) AND (CRUISE_WORK = ?) AND (SEAT = ?)"),
-                    {source, oldSeat, ticket, target, newSeat}, &err);
+                    {source, ticket, source, transplan, oldSeat, ticket, target, newSeat}, &err);
     if (!ok && isSeatTaken(err)) {
         r.outcome = Outcome::SeatTaken;
         r.message = QStringLiteral(" Место %1 ведомости %2 занято. Пересадка билета не отменена ").arg(oldSeat).arg(source);

@@ -42,7 +42,8 @@ Result MoveTicket(const QSqlDatabase& db, int ticket, int source, int oldSeat, i
 // Undoes move `transplan`: the ticket goes back to the sheet and seat the
 // move row recorded, provided it still sits where the move put it and its old
 // seat is free; the move row is deleted and both sheets' counts stored.
-// L_CRUISE_WORK of the ticket becomes NULL ("not moved").
+// L_CRUISE_WORK of the ticket becomes NULL ("not moved"), or the source of an
+// earlier move onto the sheet it returns to that is still on record.
 Result UndoMove(const QSqlDatabase& db, int transplan);
 
 // A ticket of the source sheet as the screen lists it.

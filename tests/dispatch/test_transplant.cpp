@@ -183,6 +183,13 @@ TEST_F(TransplantTest, UndoRefusesWhenTheOldSeatWasSoldAndUndoesTheOthers)
     EXPECT_EQ(u3.outcome, Outcome::Gone);
     EXPECT_EQ(u3.message, " Билет уже не на месте 1 ведомости 20. Пересадка не отменена ");
     EXPECT_EQ(where(101), "10/20");
+
+    // Undoing the later move brings back what the earlier one recorded.
+    const int m3 = scalar(a, "SELECT MAX(TRANSPLAN) FROM TRANSPLAN").toInt();
+    ASSERT_EQ(UndoMove(a, m3).outcome, Outcome::Done);
+    EXPECT_EQ(where(101), "20/1");
+    EXPECT_EQ(scalar(a, "SELECT L_CRUISE_WORK FROM TICKET WHERE TICKET = 101").toInt(), 10);
+    EXPECT_EQ(UndoMove(a, m1.transplan).outcome, Outcome::SeatTaken);   // seat 1 of sheet 10 is still sold
 }
 
 TEST(TransplantPlan, TakesTicketsInSeatOrderUntilTheFreeSeatsRunOut)
