@@ -205,6 +205,25 @@ TEST_F(TransPlantTest, InformationWindowsListTheMovesAndTheSeats)
     EXPECT_EQ(total, 2);
 }
 
+TEST_F(TransPlantTest, FewerFreeSeatsThanTicketsMovesTheFirstInSeatOrder)
+{
+    write("UPDATE CRUISE_WORK SET SEAT = 1 WHERE CRUISE_WORK = 20");
+    auto w = window(3);
+    EXPECT_EQ(w->TargetFree(), 1);
+    messages.answers = {true};
+    Press(w.get(), Qt::Key_F4);
+    EXPECT_EQ(messages.shown, QStringList{" Готово "});
+    EXPECT_EQ(where(101), "20/1");
+    EXPECT_EQ(where(102), "10/2");
+
+    // The target is full now.
+    messages.clear();
+    EXPECT_EQ(w->TargetFree(), 0);
+    Press(w.get(), Qt::Key_F4);
+    EXPECT_EQ(messages.shown, QStringList{" Отсутствуют места "});
+    EXPECT_TRUE(messages.asked.isEmpty());
+}
+
 TEST_F(TransPlantTest, MovingOntoTheSourceItselfIsRefused)
 {
     auto w = window(3);
