@@ -640,7 +640,7 @@ bool TFmCruise_Day::listKeyPress(QKeyEvent* e)
             if (const TDayRow* r = currentRow(); r && r->Status == QStringLiteral("РО") && r->CruiseWork > 0)
                 print(CruiseDayPrint::Doc::Reprint, r->CruiseWork, true);
             return true;
-        case Qt::Key_F9: return true;   // transfer information: not yet
+        case Qt::Key_F9: ShowTransfers(); return true;
         default: return false;
         }
     }
@@ -665,9 +665,9 @@ bool TFmCruise_Day::listKeyPress(QKeyEvent* e)
     case Qt::Key_F4: StartTransitReception(); return true;
     case Qt::Key_F5: SearchTime(); return true;
     case Qt::Key_F6: CloseForDeparture(); return true;
-    case Qt::Key_F7: return true;   // sheet information: not yet
+    case Qt::Key_F7: ShowSheetInfo(); return true;
     case Qt::Key_F8: ShowLoad(); return true;
-    case Qt::Key_F9: return true;   // passenger transfer: not yet
+    case Qt::Key_F9: OpenTransfer(); return true;
     case Qt::Key_F11: ReturnToSale(); return true;
     case Qt::Key_Tab:
         // "ДЖ на завтра": the list of tomorrow.

@@ -64,6 +64,9 @@ public:
     void SearchTime();             // F5
     void CloseForDeparture();      // F6
     void ShowLoad();               // F8
+    void ShowSheetInfo();          // F7
+    void OpenTransfer();           // F9
+    void ShowTransfers();          // Ctrl+F9
     void ReturnToSale();           // F11
     void ExportGrid();             // Ctrl+E
     void SortList();               // Ctrl+S
