@@ -103,11 +103,11 @@ bool LoadBoardRows(const QSqlDatabase& db, const QDate& date, QVector<TBoardRow>
 
 BoardState DepartureState(const TBoardRow& r, const QTime& now)
 {
-    if (r.Status == QLatin1String("РС"))
+    if (r.Status == QStringLiteral("РС"))
         return BoardState::Cancelled;
-    if (r.Status == QLatin1String("РО") || (r.Closed == QLatin1String("T") && r.TimeFact.isValid()))
+    if (r.Status == QStringLiteral("РО") || (r.Closed == QLatin1String("T") && r.TimeFact.isValid()))
         return BoardState::Departed;
-    if (r.Status == QLatin1String("БЛ"))
+    if (r.Status == QStringLiteral("БЛ"))
         return BoardState::SaleClosed;
     if (!r.NomerBus.isEmpty())
         return BoardState::Boarding;
@@ -118,9 +118,9 @@ BoardState DepartureState(const TBoardRow& r, const QTime& now)
 
 ArrivalState TransitArrivalState(const TBoardRow& r, const QTime& now)
 {
-    if (r.Status == QLatin1String("РС"))
+    if (r.Status == QStringLiteral("РС"))
         return ArrivalState::Cancelled;
-    if (r.InfTransit == QLatin1String("ТРАНЗИТ") || DepartureState(r, now) == BoardState::Departed
+    if (r.InfTransit == QStringLiteral("ТРАНЗИТ") || DepartureState(r, now) == BoardState::Departed
         || !r.NomerBus.isEmpty())
         return ArrivalState::Arrived;
     const QTime at = r.TimeArr.isValid() ? r.TimeArr : r.TimeDep;

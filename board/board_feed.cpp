@@ -58,8 +58,7 @@ bool TBoardFeed::connectDb()
     }
     connected_ = true;
     connect(db.driver(), &QSqlDriver::notification, this,
-            [this](const QString& name, QSqlDriver::NotificationSource, const QVariant&) { notified(name); },
-            Qt::UniqueConnection);
+            [this](const QString& name, QSqlDriver::NotificationSource, const QVariant&) { notified(name); });
     subscribe();
     qCInfo(lcBoard) << "reading the station database";
     return true;
