@@ -77,7 +77,12 @@ struct BoardServerAccess {
         return ssize_t(n);
     }
 
-    static void freeStream(void* cls) { delete static_cast<Stream*>(cls); }
+    static void freeStream(void* cls)
+    {
+        auto* s = static_cast<Stream*>(cls);
+        --s->server->streams_;
+        delete s;
+    }
 
     static MHD_Result handle(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
                              const char*, size_t* uploadSize, void**)
@@ -103,9 +108,10 @@ struct BoardServerAccess {
         if (path == "/events") {
             auto* s = new Stream;
             s->server = server;
+            ++server->streams_;
             MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &read, s, &freeStream);
             if (!r) {
-                delete s;
+                freeStream(s);
                 return MHD_NO;
             }
             MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "text/event-stream; charset=utf-8");

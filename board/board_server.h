@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <atomic>
+
 #include "board/board_snapshot.h"
 
 struct MHD_Daemon;
@@ -38,6 +40,8 @@ public:
     // Ends the streams and stops listening.
     void stop();
     int port() const { return port_; }
+    // Event streams open now.
+    int openStreams() const { return streams_.load(); }
 
     // The bytes a request head may take (request line and headers).
     static constexpr int kMostRequestBytes = 16 * 1024;
@@ -47,6 +51,7 @@ private:
     MHD_Daemon* daemon_ = nullptr;
     Options options_;
     int port_ = 0;
+    std::atomic<int> streams_{0};
 
     friend struct BoardServerAccess;
 };

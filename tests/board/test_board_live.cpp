@@ -17,6 +17,7 @@
 #include "board/board_server.h"
 #include "board/board_settings.h"
 #include "db/sql.h"
+#include "headless_browser.h"
 #include "http_client.h"
 #include "support/testdb.h"
 
@@ -119,7 +120,30 @@ protected:
         ASSERT_TRUE(server->start(settings.http, &why)) << why.toStdString();
     }
 
+    // A workstation (its own data module) closes trip 202's sheet for
+    // departure at 23:59; returns when committed.
+    void closeSheet202()
+    {
+        QTemporaryDir dir;
+        QFile ini(dir.filePath("station.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write((db.serverPath() + "\n0\n").toUtf8());
+        ini.close();
+        TDmSt dm(WorkstationConfig::load(dir.path()));
+        ASSERT_EQ(dm.DataModuleCreate(dir.path()), TDmSt::Startup::Ready);
+        const int sheet = dm.EnsureTripSheet(2, QDate::currentDate());
+        ASSERT_GT(sheet, 0);
+        Transaction tx(dm.DbFastTrans());
+        ASSERT_TRUE(execOn(dm.DbFastTrans(),
+                           QStringLiteral("UPDATE CRUISE_WORK SET CLOSED = 'T', TIME_DEP_FACT = ?, STATUS = 'РО'\n"
+                                          "WHERE CRUISE_WORK = %1").arg(sheet),
+                           {QVariant(QTime(23, 59))}));
+        ASSERT_TRUE(tx.commit());
+        committed.start();
+    }
+
     TestDb db;
+    QElapsedTimer committed;
     BoardSettings settings;
     TBoardSnapshot board;
     std::unique_ptr<TBoardFeed> feed;
@@ -145,34 +169,50 @@ TEST_F(BoardLive, ShowsTheDayWithStatusesFromTheSheetsAndFollowsAClosedSheetOnTh
     EventStream stream(server->port());
     ASSERT_TRUE(QTest::qWaitFor([&] { return stream.messages().size() == 1; }, 5000));
 
-    // A workstation closes trip 202's sheet for departure.
-    auto dir = std::make_unique<QTemporaryDir>();
-    QFile ini(dir->filePath("station.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write((db.serverPath() + "\n0\n").toUtf8());
-    ini.close();
-    TDmSt dm(WorkstationConfig::load(dir->path()));
-    ASSERT_EQ(dm.DataModuleCreate(dir->path()), TDmSt::Startup::Ready);
-    const int sheet = dm.EnsureTripSheet(2, QDate::currentDate());
-    ASSERT_GT(sheet, 0);
     const int readsBefore = feed->reads();
-    QElapsedTimer clock;
-    {
-        Transaction tx(dm.DbFastTrans());
-        ASSERT_TRUE(execOn(dm.DbFastTrans(),
-                           QStringLiteral("UPDATE CRUISE_WORK SET CLOSED = 'T', TIME_DEP_FACT = ?, STATUS = 'РО'\n"
-                                          "WHERE CRUISE_WORK = %1").arg(sheet),
-                           {QVariant(QTime(23, 59))}));
-        clock.start();
-        ASSERT_TRUE(tx.commit());
-    }
+    closeSheet202();
+    if (HasFatalFailure())
+        return;
     const auto arrived = [&] {
         const QList<QByteArray> m = stream.messages();
         return !m.isEmpty() && lines(m.last(), "departures").contains("202 отправлен 23:59");
     };
     EXPECT_TRUE(QTest::qWaitFor(arrived, 10000)) << "the closed sheet reaches the open page";
-    std::cout << "[          ] the change reached the stream in " << clock.elapsed() << " ms\n";
+    std::cout << "[          ] the change reached the stream in " << committed.elapsed() << " ms\n";
     EXPECT_GT(feed->reads(), readsBefore);
+}
+
+TEST_F(BoardLive, AHeadlessBrowserRendersTheBoardAndFollowsAClosedSheetWithoutReloading)
+{
+    if (HeadlessBrowser::program().isEmpty())
+        GTEST_SKIP() << "chromium is not installed";
+    HeadlessBrowser browser;
+    QString why;
+    ASSERT_TRUE(browser.start(1920, 1080, &why)) << why.toStdString();
+    ASSERT_TRUE(browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(server->port()), &why)) << why.toStdString();
+    const QString shown = QStringLiteral(
+        "Array.from(document.querySelectorAll('#dep-rows tr')).filter(r => r.style.display !== 'none')"
+        ".map(r => r.cells[1].textContent + ' ' + r.cells[5].textContent + ' ' + r.className).join('|')");
+    const QString expected = QStringLiteral("201 задерживается delayed|206 по расписанию ontime|"
+                                            "205 продажа закрыта closed|204 отменён cancelled|203 посадка boarding|"
+                                            "202 по расписанию ontime");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return browser.eval(shown) == expected; }, 15000)) << browser.eval(shown).toStdString();
+    EXPECT_EQ(browser.eval("Array.from(document.querySelectorAll('#arr-rows tr')).map(r => r.innerText).join('|')"),
+              QStringLiteral("23:45\t206\tНовочеркасск - Аксай\t\t\tожидается"));
+    EXPECT_EQ(browser.eval("getComputedStyle(document.getElementById('stale')).display"), "none");
+    EXPECT_EQ(browser.eval("String(document.documentElement.scrollHeight <= window.innerHeight)"), "true")
+        << "nothing to scroll";
+    // The stream is open before the change; a mark tells a reload.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server->openStreams() == 1; }, 10000));
+    browser.eval("window.boardMark = 'kept'");
+
+    closeSheet202();
+    if (HasFatalFailure())
+        return;
+    const auto changed = [&] { return browser.eval(shown).contains("202 отправлен 23:59 departed"); };
+    EXPECT_TRUE(QTest::qWaitFor(changed, 10000)) << browser.eval(shown).toStdString();
+    std::cout << "[          ] the page changed " << committed.elapsed() << " ms after the commit\n";
+    EXPECT_EQ(browser.eval("String(window.boardMark)"), "kept") << "no reload";
 }
 
 // Embedded: the database appears only after the board started.
