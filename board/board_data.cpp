@@ -167,8 +167,9 @@ QByteArray BoardJson(const QVector<TBoardRow>& rows, const QDate& date, const QT
         if (r.isTransit()) {
             const QTime at = r.TimeArr.isValid() ? r.TimeArr : r.TimeDep;
             const ArrivalState a = TransitArrivalState(r, now);
-            if (at.isValid() && !((a == ArrivalState::Arrived || a == ArrivalState::Cancelled)
-                                  && longBefore(at, now, kBoardKeepPastSecs)))
+            if (at.isValid()
+                && !((a == ArrivalState::Arrived || a == ArrivalState::Cancelled) && longBefore(at, now, kBoardKeepPastSecs))
+                && !(a == ArrivalState::Delayed && longBefore(at, now, kBoardKeepDelayedSecs)))
                 arriving << &r;
         }
         if (r.endsHere() || !r.TimeDep.isValid())
@@ -176,7 +177,8 @@ QByteArray BoardJson(const QVector<TBoardRow>& rows, const QDate& date, const QT
         const BoardState s = DepartureState(r, now);
         if (s == BoardState::Departed)
             departed << &r;
-        else if (!(s == BoardState::Cancelled && longBefore(r.TimeDep, now, kBoardKeepPastSecs)))
+        else if (!(s == BoardState::Cancelled && longBefore(r.TimeDep, now, kBoardKeepPastSecs))
+                 && !(s == BoardState::Delayed && longBefore(r.TimeDep, now, kBoardKeepDelayedSecs)))
             leaving << &r;
     }
     const auto byDeparture = [](const TBoardRow* a, const TBoardRow* b) { return a->TimeDep < b->TimeDep; };

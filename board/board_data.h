@@ -52,6 +52,9 @@ QString ArrivalStatusText(ArrivalState s);
 inline constexpr int kBoardDepartedShown = 3;
 // Cancelled trips and arrivals stay this long after their time.
 inline constexpr int kBoardKeepPastSecs = 30 * 60;
+// A trip nobody departed stays as delayed this long after its time; later
+// it is taken for a trip whose sheet was never kept, not a bus to wait for.
+inline constexpr int kBoardKeepDelayedSecs = 60 * 60;
 
 // The line shown when the board cannot read the database.
 QString BoardStaleText(); // "данные не обновляются"

@@ -23,8 +23,8 @@ table { width: 100%; border-collapse: collapse; table-layout: fixed; }
 th { font-size: 2.6vh; color: #aaa; text-align: left; padding: 0.6vh 1vw; border-bottom: 2px solid #444; }
 td { font-size: 4vh; padding: 0.7vh 1vw; border-bottom: 1px solid #333; white-space: nowrap;
   overflow: hidden; text-overflow: ellipsis; }
-.c-time { width: 10%; } .c-trip { width: 9%; } .c-place { width: 9%; text-align: center; }
-.c-status { width: 25%; }
+.c-time { width: 9%; } .c-trip { width: 8%; } .c-place { width: 7%; text-align: center; }
+.c-status { width: 23%; }
 td.c-place { text-align: center; }
 #deps { flex: 1 1 auto; overflow: hidden; }
 #arrs { flex: 0 0 auto; overflow: hidden; }

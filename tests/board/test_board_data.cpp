@@ -68,8 +68,10 @@ TEST(BoardJson, ListsTheDayFromNowWithTheLastDepartedAndTransitArrivalsApart)
         r.TimeFact = QTime(7 + i, 2);
         rows << r;
     }
-    TBoardRow late = trip("200", {9, 30});
+    TBoardRow late = trip("200", {11, 30});
     rows << late;
+    TBoardRow forgotten = trip("199", {10, 30});   // over an hour late: a sheet never kept
+    rows << forgotten;
     TBoardRow oldCancel = trip("201", {10, 0});
     oldCancel.Status = QStringLiteral("РС");
     rows << oldCancel;
@@ -94,7 +96,7 @@ TEST(BoardJson, ListsTheDayFromNowWithTheLastDepartedAndTransitArrivalsApart)
     for (const QJsonValue v : board.value("departures").toArray())
         trips << v.toObject().value("trip").toString() + " " + v.toObject().value("status").toString();
     EXPECT_EQ(trips.join(", ").toStdString(),
-              QStringList({"102 отправлен 09:02", "200 задерживается", "103 отправлен 10:02", "104 отправлен 11:02",
+              QStringList({"102 отправлен 09:02", "103 отправлен 10:02", "104 отправлен 11:02", "200 задерживается",
                            "202 отменён", "203 по расписанию", "300 по расписанию"})
                   .join(", ")
                   .toStdString());

@@ -41,8 +41,7 @@ QString trip(int id, const char* nomer, const char* dep, int last)
 }
 
 // Station 1 is this one. Trips of today, late in the day so that none has
-// passed while the test runs (but 201, early in the morning):
-//   201 00:01 1 -> 3  no sheet                 delayed
+// passed while the test runs:
 //   202 23:58 1 -> 3  no sheet, platform 2/5   on time
 //   203 23:57 1 -> 2  bus registered          boarding
 //   204 23:56 1 -> 3  failed                  cancelled
@@ -62,7 +61,7 @@ INSERT INTO CARRIER (CARRIER, NAME, KOD, KOD_REP) VALUES (1, 'Донавто', '
 INSERT INTO ROUTE (ROUTE, NOMER, NOMER_MNST, NAME) VALUES (1, '500', 500, 'Ростов - Новочеркасск');
 INSERT INTO ROUTE (ROUTE, NOMER, NOMER_MNST, NAME) VALUES (2, '600', 600, 'Новочеркасск - Аксай');
 INSERT INTO CASHIER (CASHIER, NOMER, NAME, DISP) VALUES (1, '1', 'Иванова', 'T');
-)") + trip(1, "201", "00:01", 3) + trip(2, "202", "23:58", 3) + trip(3, "203", "23:57", 2) + trip(4, "204", "23:56", 3)
+)") + trip(2, "202", "23:58", 3) + trip(3, "203", "23:57", 2) + trip(4, "204", "23:56", 3)
            + trip(5, "205", "23:55", 3)
            + QStringLiteral(R"(
 UPDATE CRUISE SET PL = 2, PR = 5 WHERE CRUISE = 2;
@@ -158,10 +157,10 @@ TEST_F(BoardLive, ShowsTheDayWithStatusesFromTheSheetsAndFollowsAClosedSheetOnTh
     const Reply json = Get(server->port(), "/board.json");
     ASSERT_EQ(json.status, 200);
     EXPECT_EQ(lines(json.body, "departures"),
-              (QStringList{"201 задерживается", "206 по расписанию", "205 продажа закрыта", "204 отменён",
+              (QStringList{"206 по расписанию", "205 продажа закрыта", "204 отменён",
                            "203 посадка", "202 по расписанию"}));
     EXPECT_EQ(lines(json.body, "arrivals"), (QStringList{"206 ожидается"}));
-    const QJsonObject t202 = QJsonDocument::fromJson(json.body).object().value("departures").toArray().at(5).toObject();
+    const QJsonObject t202 = QJsonDocument::fromJson(json.body).object().value("departures").toArray().at(4).toObject();
     EXPECT_EQ(t202.value("destination").toString(), "Новочеркасск");
     EXPECT_EQ(t202.value("platform").toString(), "2");
     EXPECT_EQ(t202.value("stand").toString(), "5");
@@ -193,7 +192,7 @@ TEST_F(BoardLive, AHeadlessBrowserRendersTheBoardAndFollowsAClosedSheetWithoutRe
     const QString shown = QStringLiteral(
         "Array.from(document.querySelectorAll('#dep-rows tr')).filter(r => r.style.display !== 'none')"
         ".map(r => r.cells[1].textContent + ' ' + r.cells[5].textContent + ' ' + r.className).join('|')");
-    const QString expected = QStringLiteral("201 задерживается delayed|206 по расписанию ontime|"
+    const QString expected = QStringLiteral("206 по расписанию ontime|"
                                             "205 продажа закрыта closed|204 отменён cancelled|203 посадка boarding|"
                                             "202 по расписанию ontime");
     EXPECT_TRUE(QTest::qWaitFor([&] { return browser.eval(shown) == expected; }, 15000)) << browser.eval(shown).toStdString();
