@@ -40,6 +40,11 @@ public:
     // burst of commits are read once.
     static int EventDelayMs() { return 150; }
 
+    // One check now, as the timer makes it.
+    void checkNow() { check(); }
+    // The feed's own Qt connection to the database.
+    QString connectionName() const { return connection_; }
+
     bool stale() const { return stale_; }
     const QVector<TBoardRow>& rows() const { return rows_; }
     // Readings of the list so far (for the load check and tests).

@@ -238,4 +238,31 @@ TEST(BoardFeedRecovery, KeepsTheStaleLineUntilTheDatabaseAnswersThenRecoversByIt
     feed.stop();
 }
 
+// Embedded: the connection goes away under a running board.
+TEST(BoardFeedRecovery, ALostDatabaseKeepsTheLastBoardMarkedStaleUntilItAnswersAgain)
+{
+    TestDb db;
+    ASSERT_TRUE(db.ok()) << db.error().toStdString();
+    ASSERT_TRUE(db.runScript(seedScript()).isEmpty());
+    TBoardSnapshot board;
+    TBoardFeed feed({db.path(), {}, {}}, board);
+    feed.setCheckInterval(3600 * 1000);   // checks made by hand below
+    feed.start();
+    ASSERT_FALSE(feed.stale());
+    const QStringList before = lines(board.current().json, "departures");
+    ASSERT_TRUE(before.contains("203 посадка"));
+
+    QSqlDatabase::database(feed.connectionName(), false).close();
+    feed.checkNow();
+    EXPECT_TRUE(feed.stale());
+    const QJsonObject stale = QJsonDocument::fromJson(board.current().json).object();
+    EXPECT_EQ(stale.value("notice").toString(), "данные не обновляются");
+    EXPECT_EQ(lines(board.current().json, "departures"), before) << "the last board stays";
+
+    feed.checkNow();
+    EXPECT_FALSE(feed.stale());
+    EXPECT_FALSE(QJsonDocument::fromJson(board.current().json).object().contains("notice"));
+    EXPECT_EQ(lines(board.current().json, "departures"), before);
+}
+
 } // namespace
