@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "board/board_page.h"
@@ -79,9 +80,8 @@ struct BoardServerAccess {
 
     static void freeStream(void* cls)
     {
-        auto* s = static_cast<Stream*>(cls);
+        const std::unique_ptr<Stream> s(static_cast<Stream*>(cls));
         --s->server->streams_;
-        delete s;
     }
 
     static MHD_Result handle(void* cls, MHD_Connection* c, const char* url, const char* method, const char*,
@@ -91,7 +91,8 @@ struct BoardServerAccess {
         if (std::strcmp(method, MHD_HTTP_METHOD_GET) != 0)
             return queue(c, MHD_HTTP_METHOD_NOT_ALLOWED, "Разрешён только GET\n", "text/plain; charset=utf-8");
         // A GET carries no body here.
-        if (*uploadSize != 0 || MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH)
+        const char* length = MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        if (*uploadSize != 0 || (length && std::strcmp(length, "0") != 0)
             || MHD_lookup_connection_value(c, MHD_HEADER_KIND, MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
             *uploadSize = 0;
             return queue(c, MHD_HTTP_CONTENT_TOO_LARGE, "Запрос с телом не принимается\n", "text/plain; charset=utf-8");
@@ -106,14 +107,15 @@ struct BoardServerAccess {
             return queue(c, MHD_HTTP_OK, json, "application/json; charset=utf-8");
         }
         if (path == "/events") {
-            auto* s = new Stream;
+            auto s = std::make_unique<Stream>();
             s->server = server;
             ++server->streams_;
-            MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &read, s, &freeStream);
+            MHD_Response* r = MHD_create_response_from_callback(MHD_SIZE_UNKNOWN, 4096, &read, s.get(), &freeStream);
             if (!r) {
-                freeStream(s);
+                --server->streams_;
                 return MHD_NO;
             }
+            s.release();   // the response owns it now and frees it through freeStream
             MHD_add_response_header(r, MHD_HTTP_HEADER_CONTENT_TYPE, "text/event-stream; charset=utf-8");
             headers(r);
             const MHD_Result ok = MHD_queue_response(c, MHD_HTTP_OK, r);
