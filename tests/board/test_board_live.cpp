@@ -212,6 +212,14 @@ TEST_F(BoardLive, AHeadlessBrowserRendersTheBoardAndFollowsAClosedSheetWithoutRe
     EXPECT_TRUE(QTest::qWaitFor(changed, 10000)) << browser.eval(shown).toStdString();
     std::cout << "[          ] the page changed " << committed.elapsed() << " ms after the commit\n";
     EXPECT_EQ(browser.eval("String(window.boardMark)"), "kept") << "no reload";
+
+    // The server goes away: the page keeps the last board under the line.
+    const QString last = browser.eval(shown);
+    server->stop();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return browser.eval("getComputedStyle(document.getElementById('stale')).display") == "block"; }, 10000));
+    EXPECT_EQ(browser.eval("document.getElementById('stale').textContent"), "данные не обновляются");
+    EXPECT_EQ(browser.eval(shown), last);
 }
 
 // Embedded: the database appears only after the board started.
