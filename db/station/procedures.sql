@@ -10,3 +10,4 @@ INPUT proc_day.sql;
 INPUT proc_stations.sql;
 INPUT proc_schedule.sql;
 INPUT proc_reports.sql;
+INPUT proc_reserve.sql;
