@@ -22,7 +22,8 @@
      1  one hour before;      2  fifteen minutes before;
      4  one day before;       6  at 00: midnight starting the departure day;
      3, 5, 7 and others       never.
-   Seats are taken by ascending sheet and seat. ROWS_DONE is how many went. */
+   Seats are taken by ascending sheet and seat; each sheet touched gets its
+   counts stored again (RET_INF_SEAT). ROWS_DONE is how many went. */
 
 SET TERM ^ ;
 
@@ -120,9 +121,13 @@ DECLARE SEAT_NO INTEGER;
 DECLARE KIND SMALLINT;
 DECLARE DEP TIMESTAMP;
 DECLARE DUE TIMESTAMP;
+DECLARE SHEET INTEGER;
+DECLARE DONE_SHEET INTEGER = 0;
+DECLARE N_SEL INTEGER;
+DECLARE N_BRON INTEGER;
 BEGIN
   ROWS_DONE = 0;
-  FOR SELECT T.TICKET, T.SEAT, T.PREV_TICKET,
+  FOR SELECT T.CRUISE_WORK, T.TICKET, T.SEAT, T.PREV_TICKET,
              CAST(W.DAT AS TIMESTAMP)
                + DATEDIFF(SECOND FROM TIME '00:00' TO COALESCE(NULLIF(T.TIME_DEPT, TIME '00:00'),
                                                                  NULLIF(W.TIME_DEP, TIME '00:00'),
@@ -135,9 +140,14 @@ BEGIN
           AND (T.BLK IS NULL OR T.BLK <> 'T')
           AND W.DAT <= CAST(:INOW AS DATE) + 1
         ORDER BY T.CRUISE_WORK, T.SEAT, T.TICKET
-        INTO TICKET_KEY, SEAT_NO, KIND, DEP
+        INTO SHEET, TICKET_KEY, SEAT_NO, KIND, DEP
   DO
   BEGIN
+    IF (DONE_SHEET <> 0 AND DONE_SHEET <> SHEET) THEN
+    BEGIN
+      EXECUTE PROCEDURE RET_INF_SEAT(:DONE_SHEET, 1) RETURNING_VALUES :N_SEL, :N_BRON;
+      DONE_SHEET = 0;
+    END
     DUE = CASE KIND
             WHEN 1 THEN DATEADD(-60 MINUTE TO DEP)
             WHEN 2 THEN DATEADD(-15 MINUTE TO DEP)
@@ -152,9 +162,12 @@ BEGIN
         INSERT INTO REPORT_ER (CASHIER, CHECKOUT, CHECK_INF, INF, TICKET, KOD)
           VALUES (:ICASHIER, :ICHECKOUT, -1, 'Место ' || :SEAT_NO, :TICKET_KEY, 1);
         ROWS_DONE = ROWS_DONE + 1;
+        DONE_SHEET = SHEET;
       END
     END
   END
+  IF (DONE_SHEET <> 0) THEN
+    EXECUTE PROCEDURE RET_INF_SEAT(:DONE_SHEET, 1) RETURNING_VALUES :N_SEL, :N_BRON;
   SUSPEND;
 END^
 
