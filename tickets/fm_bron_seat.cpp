@@ -443,9 +443,11 @@ void TFmBron_Seat::DateEnter()
         Messages::Show(QStringLiteral(" Не указана станция назначения "), this);
         return;
     }
-    DBGCruise->show();
-    DBGCruise->setFocus();
-    LoadTripList();
+    // Loaded before the list takes the focus, so that a refused date keeps it.
+    if (LoadTripList()) {
+        DBGCruise->show();
+        DBGCruise->setFocus();
+    }
 }
 
 bool TFmBron_Seat::LoadTripList()

@@ -128,10 +128,10 @@ DECLARE N_BRON INTEGER;
 BEGIN
   ROWS_DONE = 0;
   FOR SELECT T.CRUISE_WORK, T.TICKET, T.SEAT, T.PREV_TICKET,
-             CAST(W.DAT AS TIMESTAMP)
-               + DATEDIFF(SECOND FROM TIME '00:00' TO COALESCE(NULLIF(T.TIME_DEPT, TIME '00:00'),
-                                                                 NULLIF(W.TIME_DEP, TIME '00:00'),
-                                                                 C.TIME_DEP, TIME '00:00')) / 86400.0
+             DATEADD(DATEDIFF(SECOND FROM TIME '00:00' TO COALESCE(NULLIF(T.TIME_DEPT, TIME '00:00'),
+                                                                   NULLIF(W.TIME_DEP, TIME '00:00'),
+                                                                   C.TIME_DEP, TIME '00:00'))
+                     SECOND TO CAST(W.DAT AS TIMESTAMP))
         FROM TICKET T
         JOIN CRUISE_WORK W ON W.CRUISE_WORK = T.CRUISE_WORK
         LEFT JOIN CRUISE C ON C.CRUISE = W.CRUISE
