@@ -418,4 +418,26 @@ TEST_F(BronSeatTest, TwoWorkstationsOnOneSeat)
     EXPECT_EQ(value(QStringLiteral("SELECT SEAT FROM TICKET WHERE PREV_TICKET_KOD = 2")).toInt(), 2);
 }
 
+// A big bus shows every seat in the map; a transit sheet's negated proposal
+// is accepted as the seat.
+TEST_F(BronSeatTest, BigBusMapAndTransitProposal)
+{
+    const QDate date = now.date().addDays(1);
+    const int sheet = dm->EnsureTripSheet(1, date);
+    seed(QStringLiteral("UPDATE CRUISE_WORK SET SEAT = 90, TRANSIT = 'T' WHERE CRUISE_WORK = %1").arg(sheet));
+    seed(QStringLiteral("UPDATE MARK_BUS SET SEAT = 90"));
+    open();
+    toTrip(1, QStringLiteral("Ново"), date);
+    EXPECT_EQ(fm->EdPlace->text(), QStringLiteral("-1"));
+    EXPECT_TRUE(fm->CheckSeat());
+    EXPECT_EQ(messages.shown, QStringList());
+    fm->EdPlace->setFocus();
+    press(Qt::Key_F2);
+    EXPECT_EQ(fm->SeatMapText(85), QStringLiteral("85"));
+    EXPECT_EQ(fm->SeatMapText(90), QStringLiteral("90"));
+    fm->EdPlace->setText(QStringLiteral("91"));
+    EXPECT_FALSE(fm->CheckSeat());
+    EXPECT_EQ(messages.shown.value(0), QStringLiteral(" Указанное место отсутствует "));
+}
+
 } // namespace
