@@ -440,4 +440,23 @@ TEST_F(BronSeatTest, BigBusMapAndTransitProposal)
     EXPECT_EQ(messages.shown.value(0), QStringLiteral(" Указанное место отсутствует "));
 }
 
+// A closed (departed) sheet is opened and its map shown, but takes no
+// reservation; nothing is written.
+TEST_F(BronSeatTest, ClosedSheetTakesNoReservation)
+{
+    const QDate date = now.date().addDays(1);
+    const int sheet = dm->EnsureTripSheet(1, date);
+    seed(QStringLiteral("UPDATE CRUISE_WORK SET CLOSED = 'T' WHERE CRUISE_WORK = %1").arg(sheet));
+    open();
+    toTrip(1, QStringLiteral("Ново"), date);
+    press(Qt::Key_Return);
+    press(Qt::Key_Return);
+    type(QStringLiteral("5"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(focused(), fm->Ed[0]);
+    press(Qt::Key_Return);
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral(" Ведомость закрыта. Бронирование невозможно ")});
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM TICKET WHERE CRUISE_WORK = %1").arg(sheet)).toInt(), 0);
+}
+
 } // namespace
