@@ -65,6 +65,7 @@ inline constexpr SettingKey S_PORT{"S_PORT"};
 inline constexpr SettingKey S_TO{"S_TO"};
 inline constexpr SettingKey S_FNAME{"S_FNAME"};
 inline constexpr SettingKey BAG_PROC{"BAG_PROC"};
+inline constexpr SettingKey CONTR_SEAT{"CONTR_SEAT"};
 // Not stored: the name of the station STATION.
 inline constexpr SettingKey NStation{"NStation"};
 

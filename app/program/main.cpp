@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/dmst.h"
+#include "app/reservations.h"
 #include "app/termination.h"
 #include "app/program/screens.h"
 #include "ui/common/fm_disp_place.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv)
         return 1;   // never let anyone work without the station database
 
     main.Attach(*dm);
+    // Reservations whose release time has come are released on every
+    // running workstation, whatever screen is open.
+    StartReservationExpiry(*dm, &main);
     // Closing the main form, by any means, logs out and ends the program.
     QObject::connect(&main, &QDialog::finished, &app, &QCoreApplication::quit);
     main.showMaximized();

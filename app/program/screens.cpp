@@ -11,6 +11,7 @@
 #include "schedule/fm_cruise.h"
 #include "schedule/fm_station.h"
 #include "schedule/fm_station_rep.h"
+#include "tickets/fm_bron_seat.h"
 #include "ui/common/menu.h"
 #include "ui/common/pickers.h"
 
@@ -18,6 +19,7 @@ void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
     RegisterMenuScreen(1, Maximised(ScreenOf<TFmDispMagazin>()));
+    RegisterMenuScreen(5, Maximised(ScreenOf<TFmBron_Seat>()));
     RegisterMenuScreen(6, Maximised(ScreenOf<TFmPrn_Diary>()));
     RegisterMenuScreen(7, Maximised(ScreenOf<TFmFailure>()));
 

@@ -11,3 +11,4 @@ INPUT proc_stations.sql;
 INPUT proc_schedule.sql;
 INPUT proc_reports.sql;
 INPUT proc_transfer.sql;
+INPUT proc_reserve.sql;
