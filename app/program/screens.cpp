@@ -1,5 +1,6 @@
 #include "app/program/screens.h"
 
+#include "dispatch/fm_cruise_cashier.h"
 #include "dispatch/fm_cruise_day.h"
 #include "dispatch/fm_disp_magazin.h"
 #include "dispatch/fm_failure.h"
@@ -18,6 +19,7 @@ void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
     RegisterMenuScreen(1, Maximised(ScreenOf<TFmDispMagazin>()));
+    RegisterMenuScreen(3, Maximised(ScreenOf<TFmCruise_Cashier>()));
     RegisterMenuScreen(6, Maximised(ScreenOf<TFmPrn_Diary>()));
     RegisterMenuScreen(7, Maximised(ScreenOf<TFmFailure>()));
 

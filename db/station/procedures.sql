@@ -10,3 +10,5 @@ INPUT proc_day.sql;
 INPUT proc_stations.sql;
 INPUT proc_schedule.sql;
 INPUT proc_reports.sql;
+INPUT proc_ret_cruise_st.sql;
+INPUT proc_ret_from_st.sql;
