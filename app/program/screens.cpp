@@ -3,6 +3,7 @@
 #include "dispatch/fm_cruise_cashier.h"
 #include "dispatch/fm_cruise_day.h"
 #include "dispatch/fm_disp_magazin.h"
+#include "dispatch/fm_from_st.h"
 #include "dispatch/fm_failure.h"
 #include "dispatch/fm_prn_diary.h"
 #include "office/fm_carrier.h"
@@ -22,6 +23,7 @@ void RegisterScreens()
     RegisterMenuScreen(3, Maximised(ScreenOf<TFmCruise_Cashier>()));
     RegisterMenuScreen(6, Maximised(ScreenOf<TFmPrn_Diary>()));
     RegisterMenuScreen(7, Maximised(ScreenOf<TFmFailure>()));
+    RegisterMenuScreen(8, Maximised(ScreenOf<TFmFromSt>()));
 
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);

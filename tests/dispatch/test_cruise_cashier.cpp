@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "dispatch/fm_cruise_cashier.h"
+#include "dispatch/fm_from_st.h"
 #include "test_cruise_day_fixture.h"
 #include "ui/common/entry_fields.h"
 #include "ui/common/pickers.h"
@@ -263,6 +264,82 @@ TEST_F(CruiseCashierTest, StopPaneFaresFollowTheBoardingStation)
     screen->Stops()->setRows(DataTable());
     screen->TakeBoardingStop();
     EXPECT_EQ(screen->BoardingStation(), 2);
+}
+
+// ------------------------------------------------------------ return trips
+
+class FromStTest : public CruiseDayTest {
+protected:
+    void SetUp() override
+    {
+        CruiseDayTest::SetUp();
+        seed(extraScript());
+        dm = startDm(db);
+        ASSERT_TRUE(dm);
+        previousPicker = InstallPicker(TBook::Station, [](TDmSt&, QWidget*, const QString&) {
+            TPick p;
+            p.key = 4;
+            p.text = QStringLiteral("Шахты");
+            return p;
+        });
+        screen = std::make_unique<TFmFromSt>(*dm);
+        ASSERT_TRUE(ShowActive(screen.get()));
+    }
+    void TearDown() override
+    {
+        screen.reset();
+        InstallPicker(TBook::Station, previousPicker);
+        CruiseDayTest::TearDown();
+    }
+    QStringList trips() const
+    {
+        QStringList out;
+        for (int i = 0; i < screen->Trips()->rowCount(); ++i)
+            out << screen->Trips()->value(i, QStringLiteral("RNOMER")).toString().trimmed();
+        return out;
+    }
+    void key(int k) { Press(screen.get(), k); }
+
+    std::unique_ptr<TFmFromSt> screen;
+    TPicker previousPicker;
+};
+
+TEST_F(FromStTest, StationAndGroupGiveTheTripsThatComeHereWithTheirStops)
+{
+    screen->EdSt->setFocus();
+    key(Qt::Key_F2);
+    EXPECT_EQ(screen->DepartureKey(), 4);
+    EXPECT_EQ(screen->EdSt->text(), QStringLiteral("Шахты"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(Focused(screen.get()), screen->DtDate);
+    key(Qt::Key_Return);
+    EXPECT_EQ(trips(), QStringList{"103"});
+    EXPECT_EQ(Focused(screen.get()), screen->DBGFrom_St);
+
+    key(Qt::Key_Return);
+    EXPECT_FALSE(screen->GbCruise_Time->isHidden());
+    EXPECT_EQ(screen->Stops()->rowCount(), 3);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(screen->GbCruise_Time->isHidden());
+    EXPECT_EQ(Focused(screen.get()), screen->DBGFrom_St);
+
+    // The group: the field reads "Москва", ignores typing, F2 does nothing.
+    screen->EdSt->setFocus();
+    key(Qt::Key_F6);
+    EXPECT_EQ(screen->DepartureKey(), 0);
+    EXPECT_EQ(screen->EdSt->text(), QStringLiteral("Москва"));
+    screen->EdSt->setFocus();
+    Type(screen.get(), QStringLiteral("Ш"));
+    key(Qt::Key_F2);
+    EXPECT_EQ(screen->EdSt->text(), QStringLiteral("Москва"));
+    EXPECT_EQ(screen->DepartureKey(), 0);
+    screen->DtDate->setFocus();
+    key(Qt::Key_Return);
+    EXPECT_EQ(trips(), QStringList{"104"});
+    screen->EdSt->setFocus();
+    key(Qt::Key_F6);
+    EXPECT_TRUE(screen->EdSt->text().isEmpty());
+    EXPECT_FALSE(screen->GroupMode());
 }
 
 } // namespace
