@@ -16,6 +16,7 @@
 
 #include "app/dmst.h"
 #include "app/messages.h"
+#include "app/stations.h"
 #include "db/procedures.h"
 #include "db/sql.h"
 #include "ui/common/dialogs.h"
@@ -34,18 +35,6 @@ using Col = TTableModel::Column;
 using Fmt = TTableModel::Format;
 
 const QString kGroupName = QStringLiteral("Москва");
-
-// A typed fragment for LIKE: its wildcards taken literally (escape '\').
-QString likeFragment(const QString& text)
-{
-    QString out;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return QLatin1Char('%') + out + QLatin1Char('%');
-}
 
 // A letter typed into the destination field that opens the station picker:
 // the Cyrillic capitals and small letters А to я.
@@ -278,11 +267,11 @@ void TFmCruise_Cashier::LoadTripList()
         switch (static_cast<Field>(CbField->currentIndex())) {
         case Field::Route:
             where << QStringLiteral("(LOWER(RNROUTE) LIKE ? ESCAPE '\\')");
-            binds << likeFragment(text.toLower());
+            binds << LikePattern(text.toLower(), LikeMatch::Fragment);
             break;
         case Field::Carrier:
             where << QStringLiteral("(LOWER(RNCARRIER) LIKE ? ESCAPE '\\')");
-            binds << likeFragment(text.toLower());
+            binds << LikePattern(text.toLower(), LikeMatch::Fragment);
             break;
         case Field::Number:
             where << QStringLiteral("(TRIM(RNOMER) = ?)");

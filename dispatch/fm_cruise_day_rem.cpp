@@ -14,6 +14,7 @@
 
 #include "app/dmst.h"
 #include "app/messages.h"
+#include "app/stations.h"
 #include "db/sql.h"
 #include "ui/common/entry_fields.h"
 #include "ui/common/grid.h"
@@ -127,12 +128,7 @@ bool TFmCruiseDayRem::ChooseStation()
     const TPick p = Pick(TBook::RemoteStation, dm_, this);
     if (p.key == 0)
         return false;
-    // A station knows itself by the code of its own STATION row (the
-    // settings' STATION), the code set the chooser shows, or by its own
-    // database address.
-    bool whole = false;
-    const int ownCode = dm_.StationCode(dm_.QSetting().integer(Setting::STATION)).trimmed().toInt(&whole);
-    if ((whole && ownCode == p.key) || p.detail.trimmed() == dm_.StationBasePath.trimmed()) {
+    if (IsOwnStation(dm_, p.key, p.detail)) {
         Messages::Show(QStringLiteral(" Указанная Вами автостанция является текущей "), this);
         return false;
     }

@@ -53,7 +53,7 @@ protected:
         InstallPicker(TBook::RemoteStation, previousPicker);
         CruiseDayTest::TearDown();
     }
-    QStringList listed() const
+    QStringList remoteListed() const
     {
         QStringList out;
         for (int i = 0; i < screen->List()->rowCount(); ++i)
@@ -72,14 +72,14 @@ TEST_F(CruiseDayRemTest, ListsTheNeighboursTripsWithSheetFieldsInOneStatement)
 {
     // "Отбор" before a station is chosen: this station's own day.
     ASSERT_TRUE(screen->LoadRemoteDayList());
-    EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
+    EXPECT_EQ(remoteListed(), (QStringList{"105", "101", "102", "103"}));
 
     pick = TPick{610003, QStringLiteral("Новочеркасск"), address};
     Press(screen.get(), Qt::Key_F2);
     EXPECT_TRUE(messages.shown.isEmpty()) << messages.shown.join('|').toStdString();
     ASSERT_TRUE(screen->Remote());
     EXPECT_EQ(screen->EdStation->text(), QStringLiteral("Новочеркасск"));
-    EXPECT_EQ(listed(), QStringList{"104"});
+    EXPECT_EQ(remoteListed(), QStringList{"104"});
     const TTableModel* l = screen->List();
     EXPECT_EQ(l->value(0, QStringLiteral("Nomer_Bus")).toString(), QStringLiteral("А123ВС161"));
     EXPECT_EQ(l->value(0, QStringLiteral("Fio_Driver")).toString(), QStringLiteral("Петров"));
@@ -91,7 +91,7 @@ TEST_F(CruiseDayRemTest, ListsTheNeighboursTripsWithSheetFieldsInOneStatement)
     screen->DtTime->setTime(QTime(23, 59));
     qint64 before = StatementCount();
     ASSERT_TRUE(screen->LoadRemoteDayList());
-    EXPECT_TRUE(listed().isEmpty());
+    EXPECT_TRUE(remoteListed().isEmpty());
     const qint64 empty = StatementCount() - before;
     screen->CbFilter->setCurrentIndex(0);
     before = StatementCount();
@@ -120,7 +120,7 @@ TEST_F(CruiseDayRemTest, OwnStationIsRefusedAndAFailedConnectionLeavesHome)
     EXPECT_FALSE(screen->Remote());
     EXPECT_TRUE(screen->EdStation->text().isEmpty());
     ASSERT_TRUE(screen->LoadRemoteDayList());
-    EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
+    EXPECT_EQ(remoteListed(), (QStringList{"105", "101", "102", "103"}));
 }
 
 TEST_F(CruiseDayRemTest, ChooserListsStationsWithAnAddress)
@@ -132,6 +132,61 @@ TEST_F(CruiseDayRemTest, ChooserListsStationsWithAnAddress)
     Press(&fm, Qt::Key_Return);
     EXPECT_EQ(fm.Picked().code, 610003);
     EXPECT_EQ(fm.Picked().address, address);
+}
+
+// ------------------------------------------- the current schedule, remote mode
+
+TEST_F(CruiseDayRemTest, CurrentScheduleRemoteModeGoesThereAndAlwaysBackHome)
+{
+    open();
+    EXPECT_FALSE(fm->EdNomerRem->isEnabled());
+
+    // Refused and failed connections leave everything at home.
+    messages.answers = {true, true};
+    pick = TPick{610001, QStringLiteral("Ростов"), QStringLiteral("x")};
+    EXPECT_FALSE(fm->ConnectRemote());
+    pick = TPick{610004, QStringLiteral("Шахты"), QStringLiteral("localhost:/nowhere/at/all.fdb")};
+    EXPECT_FALSE(fm->ConnectRemote());
+    EXPECT_EQ(messages.shown, (QStringList{QStringLiteral(" Указанная Вами автостанция является текущей "),
+                                          QStringLiteral(" Ошибка при подключении к удаленной станции ")}));
+    EXPECT_EQ(fm->RemoteCode(), 0);
+    EXPECT_EQ(dm->DbStation().path(), db.path());
+    EXPECT_EQ(dm->QSetting().integer(Setting::STATION), 1);
+    EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
+
+    messages.clear();
+    messages.answers = {true};
+    pick = TPick{610003, QStringLiteral("Новочеркасск"), address};
+    ASSERT_TRUE(fm->ConnectRemote());
+    ASSERT_EQ(messages.asked.size(), 1);
+    EXPECT_TRUE(messages.asked.first().startsWith(QStringLiteral("Подключиться к удаленной станции ")));
+    EXPECT_EQ(fm->RemoteCode(), 610003);
+    EXPECT_TRUE(fm->EdNomerRem->isEnabled());
+    EXPECT_EQ(fm->EdMessage->text(), QStringLiteral("Новочеркасск"));
+    EXPECT_EQ(dm->QSetting().integer(Setting::STATION), 3) << "the neighbour's settings while remote";
+    fm->RemoteNumberEntered();
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral("Не указан номер рейса ")});
+    fm->EdNomerRem->setText(QStringLiteral("104"));
+    fm->RemoteNumberEntered();
+    ASSERT_EQ(fm->DayList()->rowCount(), 1);
+    EXPECT_EQ(fm->DayList()->row(0).CruiseWork, 900);
+
+    fm->DisconnectRemote();
+    EXPECT_EQ(fm->RemoteCode(), 0);
+    EXPECT_FALSE(fm->EdNomerRem->isEnabled());
+    EXPECT_EQ(dm->DbStation().path(), db.path());
+    EXPECT_EQ(dm->QSetting().integer(Setting::STATION), 1);
+    EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
+
+    // Closing while remote goes home too.
+    messages.answers = {true};
+    ASSERT_TRUE(fm->ConnectRemote());
+    fm->reject();
+    fm.reset();
+    EXPECT_EQ(dm->DbStation().path(), db.path());
+    EXPECT_EQ(dm->QSetting().integer(Setting::STATION), 1);
+    open();
+    EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
 }
 
 } // namespace
