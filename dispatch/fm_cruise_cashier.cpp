@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTime>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,6 +18,8 @@
 #include "app/dmst.h"
 #include "app/messages.h"
 #include "app/stations.h"
+#include "dispatch/cruise_list_print.h"
+#include "dispatch/diary_print.h"
 #include "db/procedures.h"
 #include "db/sql.h"
 #include "ui/common/dialogs.h"
@@ -252,7 +255,12 @@ void TFmCruise_Cashier::build()
         DBGCruise->setFocus(Qt::OtherFocusReason);
     });
     connect(BtAll, &QPushButton::clicked, this, [this] { LoadDestinationTrips(true); });
-    connect(BtPrint, &QPushButton::clicked, this, [] {});
+    connect(BtPrint, &QPushButton::clicked, this, [this] {
+        if (PnCruise->isVisible())
+            PrintTripList();
+        else
+            PrintSearch();
+    });
 }
 
 // ------------------------------------------------------------- trip list
@@ -462,6 +470,43 @@ void TFmCruise_Cashier::exportSearch()
     ExportGridToSpreadsheet(*DBGCruise_St, dm_.Config().pdfDir);
 }
 
+// -------------------------------------------------------------- documents
+
+bool TFmCruise_Cashier::PrintTripList()
+{
+    rpt::RenderedReport r;
+    QString error;
+    if (!cruiselist::RenderTripList(dm_.QSetting(), trips_->rows(), cruiselist::PrintingTime(), &r, &error)) {
+        ShowDiaryFailure(error, this);
+        return false;
+    }
+    return OutputDiaryDocument(dm_, r, DiaryOutput::Preview, false, this);
+}
+
+bool TFmCruise_Cashier::PrintSearch()
+{
+    rpt::RenderedReport r;
+    QString error;
+    if (!cruiselist::RenderSearch(dm_.QSetting(), found_->rows(), EdSt->text().trimmed(), cruiselist::PrintingTime(), &r,
+                                  &error)) {
+        ShowDiaryFailure(error, this);
+        return false;
+    }
+    return OutputDiaryDocument(dm_, r, DiaryOutput::Preview, false, this);
+}
+
+bool TFmCruise_Cashier::PrintStops()
+{
+    rpt::RenderedReport r;
+    QString error;
+    if (!cruiselist::RenderStops(dm_.QSetting(), stops_->rows(), openedNomer_, openedRoute_, cruiselist::PrintingTime(), &r,
+                                 &error)) {
+        ShowDiaryFailure(error, this);
+        return false;
+    }
+    return OutputDiaryDocument(dm_, r, DiaryOutput::Preview, false, this);
+}
+
 // -------------------------------------------------------------- stop pane
 
 void TFmCruise_Cashier::OpenStops(bool fromSearch)
@@ -634,6 +679,10 @@ bool TFmCruise_Cashier::formKeyPress(QWidget* target, QKeyEvent* e)
             OpenStops(false);
             return true;
         }
+        if (key == Qt::Key_F2) {
+            PrintTripList();
+            return true;
+        }
         if (key == Qt::Key_F3) {
             QTime t = ClockNow();
             if (AskTime(t, this))
@@ -653,6 +702,10 @@ bool TFmCruise_Cashier::formKeyPress(QWidget* target, QKeyEvent* e)
             OpenStops(true);
             return true;
         }
+        if (key == Qt::Key_F2) {
+            PrintSearch();
+            return true;
+        }
         if (key == Qt::Key_F9) {
             ShowTripList();
             return true;
@@ -667,6 +720,10 @@ bool TFmCruise_Cashier::formKeyPress(QWidget* target, QKeyEvent* e)
         }
         if (key == Qt::Key_F8) {
             TakeBoardingStop();
+            return true;
+        }
+        if (key == Qt::Key_F2) {
+            PrintStops();
             return true;
         }
         if (key == Qt::Key_F9) {

@@ -42,6 +42,10 @@ public:
     void PickDestination(const QString& initial);  // F2 or a Cyrillic letter in the destination field
     void ClearDestination();                       // Esc in the destination field
     void ShowTripList();                           // F9 in the search list and the stop pane
+    // The documents, previewed (F2 in each list and pane, "Печать").
+    bool PrintTripList();
+    bool PrintSearch();
+    bool PrintStops();
 
     TTableModel* Trips() const { return trips_; }
     TTableModel* Found() const { return found_; }

@@ -7,7 +7,11 @@
 #include <QListWidget>
 #include <QTableView>
 
+#include "dispatch/cruise_list_print.h"
+#include "dispatch/diary_print.h"
 #include "dispatch/fm_cruise_cashier.h"
+#include "reports/report_output.h"
+#include "support/report_checks.h"
 #include "dispatch/fm_from_st.h"
 #include "test_cruise_day_fixture.h"
 #include "ui/common/entry_fields.h"
@@ -340,6 +344,38 @@ TEST_F(FromStTest, StationAndGroupGiveTheTripsThatComeHereWithTheirStops)
     key(Qt::Key_F6);
     EXPECT_TRUE(screen->EdSt->text().isEmpty());
     EXPECT_FALSE(screen->GroupMode());
+}
+
+TEST_F(CruiseCashierTest, TheThreeDocumentsMatchTheirGoldenFiles)
+{
+    std::vector<QString> texts;
+    const DiaryOutputSink previousSink = SetDiaryOutputSink(
+        [&](const rpt::RenderedReport& r, DiaryOutput o, bool, QWidget*) {
+            EXPECT_EQ(o, DiaryOutput::Preview);
+            texts.push_back(rpt::PlainText(r));
+            return true;
+        });
+    const auto previousClock = cruiselist::SetPrintingClock([] { return QDateTime(QDate(2026, 3, 10), QTime(9, 15)); });
+
+    screen->DBGCruise->setFocus();
+    key(Qt::Key_F2);
+    screen->EdSt->setFocus();
+    key(Qt::Key_F2);   // Новочеркасск
+    screen->DtDate->setFocus();
+    key(Qt::Key_Return);
+    key(Qt::Key_F2);
+    screen->DBGCruise_St->selectRow(1);   // 101
+    key(Qt::Key_Return);
+    key(Qt::Key_F2);
+
+    SetDiaryOutputSink(previousSink);
+    cruiselist::SetPrintingClock(previousClock);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_TRUE(reportcheck::MatchesGolden(QStringLiteral("cruise_list.txt"), texts[0]));
+    EXPECT_TRUE(reportcheck::MatchesGolden(QStringLiteral("cruise_search.txt"), texts[1]));
+    EXPECT_TRUE(reportcheck::MatchesGolden(QStringLiteral("cruise_stops.txt"), texts[2]));
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Список рейсов до станции Новочеркасск")));
+    EXPECT_TRUE(texts[2].contains(QStringLiteral("110.00")));
 }
 
 } // namespace
