@@ -139,24 +139,39 @@ bool TFmCruiseDayRem::ConnectTo(const QString& name, const QString& address)
 {
     goHome();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    bool ok = dm_.OpenCousinBase(address);
-    remote_ = ok;
-    if (ok) {
+    const bool opened = dm_.OpenCousinBase(address);
+    remote_ = opened;
+    bool ok = false;
+    if (opened) {
         EdStation->setText(name);
-        ok = LoadRemoteDayList();
+        ok = LoadRemoteDayList();   // on failure it has gone home and said so
     }
     QGuiApplication::restoreOverrideCursor();
-    if (!ok) {
+    if (!opened) {
         goHome();
         EdStation->clear();
         Messages::Show(kConnectFailed, this);
         return false;
     }
-    DBGCruise->setFocus(Qt::OtherFocusReason);
-    return true;
+    if (ok)
+        DBGCruise->setFocus(Qt::OtherFocusReason);
+    return ok;
 }
 
 bool TFmCruiseDayRem::LoadRemoteDayList()
+{
+    if (readDayList())
+        return true;
+    if (remote_) {
+        // A remote read that failed anywhere leaves the remote station.
+        goHome();
+        EdStation->clear();
+        Messages::Show(kConnectFailed, this);
+    }
+    return false;
+}
+
+bool TFmCruiseDayRem::readDayList()
 {
     const QSqlDatabase on = db();
     // The station of the settings record of the database read.

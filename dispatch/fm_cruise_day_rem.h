@@ -58,6 +58,7 @@ protected:
 private:
     void build();
     QSqlDatabase db() const;
+    bool readDayList();
     void goHome();
 
     TDmSt& dm_;

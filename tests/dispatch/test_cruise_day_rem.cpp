@@ -134,6 +134,26 @@ TEST_F(CruiseDayRemTest, ChooserListsStationsWithAnAddress)
     EXPECT_EQ(fm.Picked().address, address);
 }
 
+TEST_F(CruiseDayRemTest, ALostRemoteConnectionGoesHomeAndTheNextScreenWorksThere)
+{
+    if (TestDb::server().isEmpty())
+        GTEST_SKIP() << "needs DISPATCHER_TEST_SERVER";
+    ASSERT_FALSE(remote.serverPath().isEmpty());
+    pick = TPick{610003, QStringLiteral("Новочеркасск"), remote.serverPath()};
+    ASSERT_TRUE(screen->ChooseStation());
+    // The neighbour's server drops every attachment but the killer's own.
+    ASSERT_EQ(remote.runScript(QStringLiteral(
+                  "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;\nCOMMIT;\n")),
+              QString());
+    EXPECT_FALSE(screen->LoadRemoteDayList());
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral(" Ошибка при подключении к удаленной станции ")});
+    EXPECT_FALSE(screen->Remote());
+    EXPECT_FALSE(dm->DbCousin().isOpen());
+    screen.reset();
+    open();
+    EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
+}
+
 // ------------------------------------------- the current schedule, remote mode
 
 TEST_F(CruiseDayRemTest, CurrentScheduleRemoteModeGoesThereAndAlwaysBackHome)
