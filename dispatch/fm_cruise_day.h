@@ -145,6 +145,7 @@ private:
     void setMessage(const QString& text);
     void showMessageMenu(const QPoint& at);
     void reloadForStation();
+    bool remoteAlive();
     bool hasPrintableTickets(int sheet);
     double sumCarrierShare(int sheet);
     void print(CruiseDayPrint::Doc doc, int id, bool preview);

@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSqlQuery>
 #include <QTableView>
 
 #include "app/dmst.h"
 #include "app/messages.h"
 #include "app/stations.h"
+#include "db/sql.h"
 #include "dispatch/cruise_day_models.h"
 #include "dispatch/fm_cruise_day.h"
 #include "ui/common/pickers.h"
@@ -101,6 +103,26 @@ void TFmCruise_Day::RemoteNumberEntered()
         Messages::Show(QStringLiteral("Не указан номер рейса "), this);
         return;
     }
+    if (remoteCode_ != 0 && !remoteAlive()) {
+        // The remote station is gone: back home, as after a failed connection.
+        unsubscribe();
+        remoteCode_ = 0;
+        dm_.RestoreStationBase();
+        reloadForStation();
+        LoadDayList();
+        setMessage(QString());
+        EdNomerRem->clear();
+        EdNomerRem->setEnabled(false);
+        Messages::Show(QStringLiteral(" Ошибка при подключении к удаленной станции "), this);
+        return;
+    }
     LoadDayList(number);
     DBGCruise->setFocus(Qt::OtherFocusReason);
+}
+
+bool TFmCruise_Day::remoteAlive()
+{
+    QSqlQuery q(dm_.DBTrans());
+    q.setForwardOnly(true);
+    return ::exec(q, QStringLiteral("SELECT 1 FROM RDB$DATABASE")) && q.next();
 }

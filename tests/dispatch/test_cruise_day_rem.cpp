@@ -209,4 +209,24 @@ TEST_F(CruiseDayRemTest, CurrentScheduleRemoteModeGoesThereAndAlwaysBackHome)
     EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
 }
 
+TEST_F(CruiseDayRemTest, CurrentScheduleLeavesALostRemoteStation)
+{
+    if (TestDb::server().isEmpty())
+        GTEST_SKIP() << "needs DISPATCHER_TEST_SERVER";
+    open();
+    messages.answers = {true};
+    pick = TPick{610003, QStringLiteral("Новочеркасск"), remote.serverPath()};
+    ASSERT_TRUE(fm->ConnectRemote());
+    ASSERT_EQ(remote.runScript(QStringLiteral(
+                  "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION;\nCOMMIT;\n")),
+              QString());
+    fm->EdNomerRem->setText(QStringLiteral("104"));
+    fm->RemoteNumberEntered();
+    EXPECT_EQ(messages.shown, QStringList{QStringLiteral(" Ошибка при подключении к удаленной станции ")});
+    EXPECT_EQ(fm->RemoteCode(), 0);
+    EXPECT_EQ(dm->DbStation().path(), db.path());
+    EXPECT_EQ(dm->QSetting().integer(Setting::STATION), 1);
+    EXPECT_EQ(listed(), (QStringList{"105", "101", "102", "103"}));
+}
+
 } // namespace
