@@ -249,3 +249,12 @@ bool AppendStationsDbf(const QString& path, const QVector<TStationRow>& rows, QS
     }
     return true;
 }
+
+bool IsOwnStation(const TDmSt& dm, int code, const QString& address)
+{
+    bool whole = false;
+    const int own = dm.StationCode(dm.QSetting().integer(Setting::STATION)).trimmed().toInt(&whole);
+    if (whole && own != 0 && own == code)
+        return true;
+    return !address.trimmed().isEmpty() && address.trimmed() == dm.StationBasePath.trimmed();
+}

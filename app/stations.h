@@ -13,6 +13,11 @@ enum class LikeMatch { Prefix, Fragment };
 QString LikePattern(const QString& text, LikeMatch match);
 inline const char* kLikeEscape = " ESCAPE '\\'";
 
+// Whether a remote station (its STATION code as a number and its database
+// address) is this station itself: the code of this station's own STATION
+// row (the settings' STATION), or this station's own database address.
+bool IsOwnStation(const TDmSt& dm, int code, const QString& address);
+
 // The internet database of the station's site (MariaDB/MySQL). Host, port,
 // database and user come from the settings record (IHOST, which may carry
 // ":port", IBASE, IUSER), each overridden by the [internet] entries of

@@ -115,11 +115,12 @@ TStationFee TakeProc(const QSqlDatabase& db, const QString& tripKind, int statio
     QSqlQuery q(db);
     q.setForwardOnly(true);
     TStationFee fee;
-    if (exec(q, QStringLiteral("SELECT RST_TAKE,RKOMISSION FROM TAKE_PROC(CAST(? AS VARCHAR(3)),%1)").arg(station),
+    if (exec(q, QStringLiteral("SELECT RST_TAKE,RKOMISSION,RBAGGAGE FROM TAKE_PROC(CAST(? AS VARCHAR(3)),%1)").arg(station),
              {tripKind}, error)
         && q.next()) {
         fee.take = q.value(0).toDouble();
         fee.commission = q.value(1).toDouble();
+        fee.baggage = q.value(2).toDouble();
     }
     return fee;
 }

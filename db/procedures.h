@@ -63,6 +63,7 @@ std::optional<TSeatCount> RetInfSeat(const QSqlDatabase& db, int sheet, bool sav
 struct TStationFee {
     double take = 0;        // RST_TAKE
     double commission = 0;  // RKOMISSION
+    double baggage = 0;     // RBAGGAGE
 };
 TStationFee TakeProc(const QSqlDatabase& db, const QString& tripKind, int station, QSqlError* error = nullptr);
 

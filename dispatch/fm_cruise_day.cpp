@@ -91,7 +91,12 @@ TFmCruise_Day::TFmCruise_Day(TDmSt& dm, QWidget* parent, Mode mode) : TFmBase(pa
     DBGCruise->setFocus(Qt::OtherFocusReason);
 }
 
-TFmCruise_Day::~TFmCruise_Day() { unsubscribe(); }
+TFmCruise_Day::~TFmCruise_Day()
+{
+    unsubscribe();
+    if (remoteCode_ != 0)
+        dm_.RestoreStationBase();   // never leave the data module on another station
+}
 
 void TFmCruise_Day::build()
 {
@@ -117,6 +122,9 @@ void TFmCruise_Day::build()
     EdMessage->setReadOnly(true);
     EdMessage->setStatusTip(QStringLiteral("F9 - Удалить сообщение"));
     Tint(EdMessage, QColor(128, 0, 0), true);
+    EdMessage->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(EdMessage, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { showMessageMenu(at); });
     bar->addWidget(EdMessage, 1);
     bar->addWidget(plainLabel(this, QStringLiteral("Рейс удал. АС")));
     EdNomerRem = new QLineEdit(this);
@@ -453,6 +461,8 @@ void TFmCruise_Day::ShowDayList()
 void TFmCruise_Day::DateEntered()
 {
     GbCruise_Time->hide();
+    if (remoteCode_ != 0)
+        return;
     const qint64 days = QDate::currentDate().daysTo(ChosenDate());
     if (days > 1 || days < -1) {
         DtDate->setDate(QDate::currentDate());
@@ -541,6 +551,10 @@ void TFmCruise_Day::done(int r)
     if (pane_->isVisible())
         pane_->Leave();
     unsubscribe();
+    if (remoteCode_ != 0) {
+        remoteCode_ = 0;
+        dm_.RestoreStationBase();
+    }
     TFmBase::done(r);
 }
 
@@ -611,6 +625,10 @@ bool TFmCruise_Day::formKeyPress(QWidget* target, QKeyEvent* e)
             return true;
         }
         return false;
+    }
+    if (target == EdNomerRem && enter) {
+        RemoteNumberEntered();
+        return true;
     }
     if (target == EdMessage && key == Qt::Key_F9 && mods == Qt::NoModifier) {
         setMessage(QString());

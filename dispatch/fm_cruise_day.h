@@ -75,6 +75,11 @@ public:
     void TakeBoardingStop();       // F8 in the stops pane
     void Pick();                   // Enter in picker mode
     void DateEntered();            // Enter in the date picker
+    // Remote mode: the message field's pop-up menu and the remote trip number.
+    bool ConnectRemote();          // "Подключиться к удаленной станции"
+    void DisconnectRemote();       // "Отключиться от удаленной станции"
+    void RemoteNumberEntered();    // Enter in the remote trip-number field
+    int RemoteCode() const { return remoteCode_; }
 
     QDate ChosenDate() const override;
     Mode mode() const { return mode_; }
@@ -141,6 +146,9 @@ private:
     void notified(const QString& name);
     void liveRefresh();
     void setMessage(const QString& text);
+    void showMessageMenu(const QPoint& at);
+    void reloadForStation();
+    bool remoteAlive();
     bool hasPrintableTickets(int sheet);
     double sumCarrierShare(int sheet);
     void print(CruiseDayPrint::Doc doc, int id, bool preview);
@@ -173,4 +181,5 @@ private:
     QString eventName_;
     bool ownsEvent_ = false;   // this screen made the subscription
     bool closing_ = false;
+    int remoteCode_ = 0;      // the remote station's code; 0: the home database
 };

@@ -25,7 +25,7 @@
 #include "app/messages.h"
 #include "db/procedures.h"
 #include "db/sql.h"
-#include "schedule/cruise_period.h"
+#include "util/cruise_period.h"
 #include "schedule/record_model.h"
 #include "ui/common/dialogs.h"
 #include "ui/common/entry_fields.h"

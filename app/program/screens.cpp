@@ -1,9 +1,13 @@
 #include "app/program/screens.h"
 
+#include "dispatch/fm_cruise_cashier.h"
 #include "dispatch/fm_cruise_day.h"
+#include "dispatch/fm_cruise_day_rem.h"
 #include "dispatch/fm_disp_magazin.h"
+#include "dispatch/fm_from_st.h"
 #include "dispatch/fm_failure.h"
 #include "dispatch/fm_prn_diary.h"
+#include "dispatch/fm_ret_station_ip.h"
 #include "office/fm_carrier.h"
 #include "office/fm_cashier.h"
 #include "office/fm_chack_out.h"
@@ -19,9 +23,12 @@ void RegisterScreens()
 {
     RegisterMenuScreen(0, Maximised(ScreenOf<TFmCruise_Day>()));
     RegisterMenuScreen(1, Maximised(ScreenOf<TFmDispMagazin>()));
+    RegisterMenuScreen(3, Maximised(ScreenOf<TFmCruise_Cashier>()));
     RegisterMenuScreen(5, Maximised(ScreenOf<TFmBron_Seat>()));
     RegisterMenuScreen(6, Maximised(ScreenOf<TFmPrn_Diary>()));
     RegisterMenuScreen(7, Maximised(ScreenOf<TFmFailure>()));
+    RegisterMenuScreen(8, Maximised(ScreenOf<TFmFromSt>()));
+    RegisterMenuScreen(9, Maximised(ScreenOf<TFmCruiseDayRem>()));
 
     InstallPicker(TBook::TripSheet, [](TDmSt& dm, QWidget* parent, const QString&) {
         const TFmCruise_Day::TPicked picked = TFmCruise_Day::PickTripSheet(dm, parent);
@@ -38,6 +45,11 @@ void RegisterScreens()
     InstallPicker(TBook::Station, [](TDmSt& dm, QWidget* parent, const QString& hint) {
         const TFmStation::TPicked picked = TFmStation::PickStation(dm, hint, parent);
         return TPick{picked.station, picked.name};
+    });
+    // A station with a database address: its code (KOD), name and address.
+    InstallPicker(TBook::RemoteStation, [](TDmSt& dm, QWidget* parent, const QString&) {
+        const TFmRetStation_IP::TPicked picked = TFmRetStation_IP::PickRemoteStation(dm, parent);
+        return TPick{picked.code, picked.name, picked.address};
     });
     // A station of the network: its reports code, name and database path.
     InstallPicker(TBook::ReportStation, [](TDmSt& dm, QWidget* parent, const QString&) {

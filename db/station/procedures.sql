@@ -12,3 +12,5 @@ INPUT proc_schedule.sql;
 INPUT proc_reports.sql;
 INPUT proc_transfer.sql;
 INPUT proc_reserve.sql;
+INPUT proc_ret_cruise_st.sql;
+INPUT proc_ret_from_st.sql;

@@ -16,7 +16,7 @@
 #include "app/dmst.h"
 #include "app/messages.h"
 #include "db/sql.h"
-#include "schedule/cruise_period.h"
+#include "util/cruise_period.h"
 #include "schedule/fm_cruise.h"
 #include "schedule/record_model.h"
 #include "ui/common/entry_fields.h"

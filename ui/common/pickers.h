@@ -38,6 +38,7 @@ enum class TBook {
     Staff,
     CashDesk,
     Bus,
+    RemoteStation,   // stations with a database address (STATION.IP): key, name, address
 };
 
 // Installs `picker` for `book` and hands back what was there (a test puts it back).
