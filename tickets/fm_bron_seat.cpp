@@ -493,9 +493,9 @@ bool TFmBron_Seat::LoadTripList()
         r.Distance = q.value(QStringLiteral("RDISTANCE")).toDouble();
         r.NStay = TrimmedText(q.value(QStringLiteral("RNSTAY")));
         r.St = q.value(QStringLiteral("RST")).toInt();
-        // RINF_VIEW is RET_INF_VIEW of the trip and date, read in the same
+        // INFVIEW is RET_INF_VIEW of the trip and date, read in the same
         // statement rather than once per row.
-        r.InfView = r.SelTicket >= 1 ? 1 : q.value(QStringLiteral("RINF_VIEW")).toInt();
+        r.InfView = r.SelTicket >= 1 ? 1 : q.value(QStringLiteral("INFVIEW")).toInt();
         r.AddKomis = r.Price + r.Price / (1 + take / 100) * komis / 100;
         if (r.InfView == 1)
             rows.push_back(r);
