@@ -1,4 +1,5 @@
 #include "office/fm_cashier.h"
+#include "ui/common/password_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,27 +33,6 @@ namespace {
 const QString kPasswordShown = QStringLiteral("********");
 
 const QString kConflict = QStringLiteral(" Запись изменена на другом рабочем месте. Проверьте данные и повторите ");
-
-// Password fields show "*" whatever the platform style would draw.
-class StarStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
-
-// Hashing takes a noticeable moment on purpose.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The details the panel edits, in the order of the row editor's columns.
 const QStringList kDetailColumns{QStringLiteral("NOMER"), QStringLiteral("KOD"),   QStringLiteral("KASSA"),
@@ -173,10 +153,7 @@ void TFmCashier::build()
     DBENomer = edit("DBENomer", 10);
     DBEKod = edit("DBEKod", 20);
     DBEPsw = edit("DBEPsw", 32);
-    DBEPsw->setEchoMode(QLineEdit::Password);
-    auto* stars = new StarStyle;
-    stars->setParent(this);
-    DBEPsw->setStyle(stars);
+    MakePasswordFields(this, {DBEPsw});
     DBEPsw->setStatusTip(QStringLiteral("Новый пароль сотрудника; пустое поле - пароль задается при входе"));
     // The stars of a stored password are no text of the user's: the first
     // edit keeps only what was typed (or nothing, after an erase).
@@ -417,7 +394,7 @@ bool TFmCashier::savePassword(int cashier)
     }
     QString hash;
     if (!typed.isEmpty()) {
-        BusyCursor busy;
+        TBusyCursor busy;
         hash = Password::Hash(typed);
         if (hash.isEmpty()) {
             Messages::Show(QStringLiteral(" Ошибка при назначении пароля "), this);

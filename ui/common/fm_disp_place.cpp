@@ -1,4 +1,5 @@
 #include "ui/common/fm_disp_place.h"
+#include "ui/common/password_field.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -39,27 +40,6 @@ const QString kTitle = QStringLiteral("Диспетчер");
 // than the column would be refused by the database instead of simply not
 // matching, hence the cast to the field's own length.
 const int kNumberLength = 100;
-
-// Password fields show "*" whatever the platform style would draw.
-class StarStyle : public QProxyStyle {
-public:
-    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-                  QStyleHintReturn* ret) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, ret);
-    }
-};
-
-// Hashing and checking take a noticeable moment on purpose.
-class BusyCursor {
-public:
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // One statement on the short-write transaction, committed at once. A failure
 // shows the database client's message.
@@ -111,12 +91,7 @@ TFmDisp_Place::TFmDisp_Place(QWidget* parent) : TFmBase(parent)
     EdChoice->setFixedWidth(EdChoice->fontMetrics().horizontalAdvance(QLatin1Char('0')) * 4);
 
     // Made after the edits, so that it outlives them as a child of the form.
-    auto* stars = new StarStyle;
-    stars->setParent(this);
-    for (QLineEdit* e : {EdPassword, EdPassword1}) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setStyle(stars);
-    }
+    MakePasswordFields(this, {EdPassword, EdPassword1});
 
     int row = 0;
     grid->setColumnStretch(0, 1);
@@ -289,7 +264,7 @@ void TFmDisp_Place::PasswordCheck()
     }
     Password::Match match;
     {
-        BusyCursor busy;
+        TBusyCursor busy;
         match = Password::Check(StoredPassword, typed);
     }
     if (match == Password::Match::No) {
@@ -300,7 +275,7 @@ void TFmDisp_Place::PasswordCheck()
         // A password kept as typed by an older program: from now on its hash.
         QString hash;
         {
-            BusyCursor busy;
+            TBusyCursor busy;
             hash = Password::Hash(typed);
         }
         if (!hash.isEmpty()
@@ -324,7 +299,7 @@ void TFmDisp_Place::ConfirmNewPassword()
     }
     QString hash;
     if (EdPassword1->text().trimmed() == password) {
-        BusyCursor busy;
+        TBusyCursor busy;
         hash = Password::Hash(password);
     }
     if (hash.isEmpty()) {
