@@ -233,8 +233,30 @@ private:
         return n;
     }
 
+    // Every level of nesting (brackets, arguments, "-" and "not" in a row)
+    // passes here; a text nested deeper than any template needs is refused
+    // instead of exhausting the stack.
+    struct Nesting {
+        explicit Nesting(Parser& p) : p_(p) { ++p_.depth_; }
+        ~Nesting() { --p_.depth_; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+        bool tooDeep() const
+        {
+            if (p_.depth_ <= kMaxNesting)
+                return false;
+            p_.fail(QStringLiteral("the expression is nested too deeply"), p_.tok_.pos);
+            return true;
+        }
+        Parser& p_;
+    };
+    static constexpr int kMaxNesting = 100;
+
     ExprPtr parseOr()
     {
+        const Nesting nesting(*this);
+        if (nesting.tooDeep())
+            return nullptr;
         ExprPtr a = parseAnd();
         while (a && isKeyword("or")) {
             advance();
@@ -261,6 +283,9 @@ private:
     {
         if (isKeyword("not")) {
             advance();
+            const Nesting nesting(*this);
+            if (nesting.tooDeep())
+                return nullptr;
             ExprPtr a = parseNot();
             if (!a)
                 return nullptr;
@@ -317,6 +342,9 @@ private:
     {
         if (isOp("-")) {
             advance();
+            const Nesting nesting(*this);
+            if (nesting.tooDeep())
+                return nullptr;
             ExprPtr a = parseUnary();
             if (!a)
                 return nullptr;
@@ -410,6 +438,7 @@ private:
     Token tok_;
     QString error_;
     int errorPos_ = 0;
+    int depth_ = 0;
 };
 
 } // namespace

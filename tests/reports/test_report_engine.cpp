@@ -167,6 +167,24 @@ TEST(ReportExpression, MistakesAreNamed)
         evalText(QString::fromUtf8(c.expr), s, &error);
         EXPECT_TRUE(error.contains(QString::fromUtf8(c.error))) << c.expr << " gave: " << error.toStdString();
     }
+    // Nesting beyond any template's need is refused, not followed down until
+    // the stack runs out; a hundred levels still work.
+    const QString deep[] = {
+        QString(100000, QLatin1Char('(')) + QStringLiteral("1"),
+        QStringLiteral("- ").repeated(100000) + QStringLiteral("1"),
+        QStringLiteral("not ").repeated(100000) + QStringLiteral("1"),
+        QStringLiteral("abs(").repeated(100000) + QStringLiteral("1"),
+    };
+    for (const QString& text : deep) {
+        QString error;
+        evalText(text, s, &error);
+        EXPECT_TRUE(error.contains(QStringLiteral("nested too deeply"))) << text.left(12).toStdString() << " gave: "
+                                                                         << error.toStdString();
+    }
+    QString error;
+    EXPECT_EQ(evalText(QString(90, QLatin1Char('(')) + QStringLiteral("7") + QString(90, QLatin1Char(')')), s, &error),
+              QStringLiteral("7"))
+        << error.toStdString();
 }
 
 TEST(ReportTemplate, MistakesAreToldWithTheirLine)
