@@ -600,3 +600,29 @@ void TCruiseDispatchPane::ConfirmReturnToSale()
     host_.ShowDayList();
     host_.ReloadAndLocate(trip);
 }
+
+TSheetSaved SaveSheetAndTell(TDmSt& dm, TTripSheet& sheet, QWidget* parent)
+{
+    QSqlError err;
+    switch (sheet.save(dm.DbWrTrans(), dm.DBTrans(), &err)) {
+    case TTripSheet::Save::Done:
+    case TTripSheet::Save::Unchanged:
+        return TSheetSaved::Saved;
+    case TTripSheet::Save::Conflict:
+        Messages::Show(QStringLiteral(" Ведомость изменена на другом рабочем месте. Проверьте данные и повторите "),
+                       parent);
+        return TSheetSaved::Conflict;
+    case TTripSheet::Save::Failed:
+        break;
+    }
+    sheet.revert();
+    Messages::Show(errorText(err), parent);
+    return TSheetSaved::Failed;
+}
+
+void WriteSheetLogAndTell(TDmSt& dm, int sheet, const QString& text, QWidget* parent)
+{
+    QSqlError err;
+    if (!WriteSheetLog(dm, sheet, text, &err))
+        Messages::Show(errorText(err), parent);
+}

@@ -25,6 +25,14 @@ class TPickModel;
 // and the font: style sheets would cut the screen's font size).
 void Tint(QWidget* w, const QColor& color, bool bold = false);
 
+// Saves `sheet` for a host of the pane: Done and Unchanged are Saved; a
+// conflict is told (" Ведомость изменена на другом рабочем месте. … "); a
+// failure reverts the sheet and shows the database's message.
+enum class TSheetSaved { Saved, Conflict, Failed };
+TSheetSaved SaveSheetAndTell(TDmSt& dm, TTripSheet& sheet, QWidget* parent);
+// Writes a line into the sheet's log; a failure shows the database's message.
+void WriteSheetLogAndTell(TDmSt& dm, int sheet, const QString& text, QWidget* parent);
+
 // What the dispatch pane needs from the screen around it.
 class TCruiseDayHost {
 public:

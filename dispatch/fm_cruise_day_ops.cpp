@@ -29,11 +29,6 @@ const QString kRo = QStringLiteral("РО");
 const QString kRs = QStringLiteral("РС");
 const QString kBl = QStringLiteral("БЛ");
 
-QString conflictText()
-{
-    return QStringLiteral(" Ведомость изменена на другом рабочем месте. Проверьте данные и повторите ");
-}
-
 } // namespace
 
 // ------------------------------------------------------------- trip sheets
@@ -65,27 +60,12 @@ bool TFmCruise_Day::OpenTripSheet(int trip, const QDate& date)
 
 bool TFmCruise_Day::SaveSheet()
 {
-    QSqlError err;
-    switch (sheet_.save(dm_.DbWrTrans(), dm_.DBTrans(), &err)) {
-    case TTripSheet::Save::Done:
-    case TTripSheet::Save::Unchanged:
-        return true;
-    case TTripSheet::Save::Conflict:
-        Messages::Show(conflictText(), this);
-        return false;
-    case TTripSheet::Save::Failed:
-        sheet_.revert();
-        Messages::Show(errorText(err), this);
-        return false;
-    }
-    return false;
+    return SaveSheetAndTell(dm_, sheet_, this) == TSheetSaved::Saved;
 }
 
 void TFmCruise_Day::WriteLog(const QString& text)
 {
-    QSqlError err;
-    if (!WriteSheetLog(dm_, sheet_.id(), text, &err))
-        Messages::Show(errorText(err), this);
+    WriteSheetLogAndTell(dm_, sheet_.id(), text, this);
 }
 
 // ------------------------------------------------------------- the pane

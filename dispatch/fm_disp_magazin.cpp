@@ -265,30 +265,15 @@ void TFmDispMagazin::showStatus()
 
 bool TFmDispMagazin::SaveSheet()
 {
-    QSqlError err;
-    switch (sheet_.save(dm_.DbWrTrans(), dm_.DBTrans(), &err)) {
-    case TTripSheet::Save::Done:
-    case TTripSheet::Save::Unchanged:
+    const TSheetSaved saved = SaveSheetAndTell(dm_, sheet_, this);
+    if (saved != TSheetSaved::Failed)
         showStatus();
-        return true;
-    case TTripSheet::Save::Conflict:
-        showStatus();
-        Messages::Show(QStringLiteral(" Ведомость изменена на другом рабочем месте. Проверьте данные и повторите "),
-                       this);
-        return false;
-    case TTripSheet::Save::Failed:
-        sheet_.revert();
-        Messages::Show(errorText(err), this);
-        return false;
-    }
-    return false;
+    return saved == TSheetSaved::Saved;
 }
 
 void TFmDispMagazin::WriteLog(const QString& text)
 {
-    QSqlError err;
-    if (!WriteSheetLog(dm_, sheet_.id(), text, &err))
-        Messages::Show(errorText(err), this);
+    WriteSheetLogAndTell(dm_, sheet_.id(), text, this);
 }
 
 void TFmDispMagazin::CloseScreen()

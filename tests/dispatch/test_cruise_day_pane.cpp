@@ -245,7 +245,8 @@ TEST_F(CruiseDayPane, PlateLookupTakesTheBusModelAsksForUnknownPlatesWarnsOnTheC
 TEST_F(CruiseDayPane, RouteBusesByCarrierOrByRouteSetThePlateAndByTripKindTheModel)
 {
     const QString longName = QStringLiteral("ООО «Волгодонское пассажирское автотранспортное предприятие № 1»");
-    seed("UPDATE CARRIER SET NAME = '" + longName + "' WHERE CARRIER = 1;\n");
+    seed("UPDATE CARRIER SET NAME = 'ООО «Волгодонское пассажирское автотранспортное предприятие № 1»' "
+         "WHERE CARRIER = 1;\n");
     open();
     OPEN_PANE("101");   // ПРГ: the model and its seats follow the bus
     fm->Pane()->EdCarrier->setFocus();
