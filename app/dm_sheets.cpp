@@ -65,63 +65,11 @@ int TDmSt::lastStationOn(const QSqlDatabase& db, int trip, bool* found, QSqlErro
 
 bool TDmSt::CreateSheetsForDays(int trip, int days, const QDate& first, QSqlError* error)
 {
-    const QSqlDatabase db = DbFastTrans();
-    QSqlError err;
-    bool cancelled = true;
-    QDate created;
-    {
-        QSqlQuery q(db);
-        if (!exec(q, QStringLiteral("SELECT PERIOD,VID_PERIOD,INDAT,OUTDAT,CUR_DAT FROM CRUISE\nWHERE CRUISE = %1")
-                         .arg(trip),
-                  {}, &err)) {
-            if (error)
-                *error = err;
-            return false;
-        }
-        if (q.next()) {
-            cancelled = q.value(QStringLiteral("VID_PERIOD")).isNull();
-            created = q.value(QStringLiteral("CUR_DAT")).toDate();
-        }
-    }
-
-    for (int i = 0; i < days; ++i) {
-        const QDate date = first.addDays(i);
-        bool runs = !cancelled && (!created.isValid() || created <= date);
-        if (runs) {
-            runs = tripRunsOn(db, trip, date, &err) == 1;
-            if (err.isValid())
-                break;
-        }
-
-        QSqlQuery q(db);
-        if (!exec(q, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE (CRUISE = %1) AND (DAT = ?)").arg(trip),
-                  {date}, &err))
-            break;
-        const int sheet = q.next() ? q.value(0).toInt() : 0;
-        q.clear();
-
-        if (sheet != 0 && !runs) {
-            // A sheet with tickets of any kind stays, whatever the timetable says now.
-            if (!exec(q, QStringLiteral("SELECT COUNT(*) FROM TICKET\nWHERE (CRUISE_WORK = %1)").arg(sheet), {}, &err)
-                || !q.next())
-                break;
-            const int tickets = q.value(0).toInt();
-            q.clear();
-            if (tickets == 0
-                && !exec(q, QStringLiteral("DELETE FROM CRUISE_WORK\nWHERE CRUISE_WORK = %1").arg(sheet), {}, &err))
-                break;
-        } else if (sheet == 0 && runs) {
-            CreateTripSheet(trip, date, &err);
-            if (err.isValid())
-                break;
-        }
-    }
-    if (err.isValid()) {
-        if (error)
-            *error = err;
-        return false;
-    }
-    return true;
+    // The database decides, day by day, whether the trip runs, and makes or
+    // removes its sheets by the rules of CreateTripSheet, in one call.
+    if (days <= 0)
+        return true;
+    return proc::CreateCruiseWorks(DbFastTrans(), trip, first, days, error).has_value();
 }
 
 int TDmSt::CreateTripSheet(int trip, const QDate& date, QSqlError* error)

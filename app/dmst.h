@@ -163,9 +163,11 @@ public:
     // caller's Transaction; on a database error they stop, put the error into
     // *error and the caller rolls back.
     //
-    // For each of `days` dates from `first`: creates the sheet of a trip that
-    // runs and has none; removes the sheet of a trip that does not run when it
-    // has no tickets at all.
+    // For each of `days` dates from `first`: creates the sheet of a trip (of
+    // every trip when `trip` is 0) that runs and has none; removes the sheet
+    // of a trip that does not run when it has no tickets at all. One call to
+    // the database; a day whose sheet another workstation is making at the
+    // same moment is left to it.
     bool CreateSheetsForDays(int trip, int days, const QDate& first, QSqlError* error = nullptr);
     // Creates the sheet of a trip on a date with the trip's standing
     // reservations; the new key, or 0 when the trip gets no sheet (unknown

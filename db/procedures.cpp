@@ -7,7 +7,8 @@ namespace proc {
 namespace {
 
 // The first row's column `name`, or nothing when the statement failed or gave no row.
-std::optional<QVariant> single(QSqlQuery& q, bool ok, const char* name)
+template <class Query>
+std::optional<QVariant> single(Query& q, bool ok, const char* name)
 {
     if (!ok || !q.next())
         return std::nullopt;
@@ -35,7 +36,7 @@ bool seatList(const QSqlDatabase& db, const QString& sql, std::vector<int>* seat
 
 std::optional<int> RetInfView(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error)
 {
-    QSqlQuery q(db);
+    TStatement q(db);
     const bool ok = exec(q, QStringLiteral("EXECUTE PROCEDURE RET_INF_VIEW (:ICRUISE, :ICURDAT)"),
                          {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("ICURDAT"), date)}, error);
     const auto v = single(q, ok, "RRET");
@@ -44,7 +45,7 @@ std::optional<int> RetInfView(const QSqlDatabase& db, int trip, const QDate& dat
 
 std::optional<int> DtInSeason(const QSqlDatabase& db, int trip, const QDate& date, QSqlError* error)
 {
-    QSqlQuery q(db);
+    TStatement q(db);
     const bool ok = exec(q, QStringLiteral("EXECUTE PROCEDURE DT_IN_SEASON (:ICRUISE, :IDAT)"),
                          {Bind(QStringLiteral("ICRUISE"), trip), Bind(QStringLiteral("IDAT"), date)}, error);
     const auto v = single(q, ok, "RRET");
@@ -61,7 +62,7 @@ std::optional<int> ClearInf(const QSqlDatabase& db, QSqlError* error)
 
 std::optional<int> InsCruiseWork(const QSqlDatabase& db, const TNewSheet& s, QSqlError* error)
 {
-    QSqlQuery q(db);
+    TStatement q(db);
     const bool ok =
         exec(q, QStringLiteral("EXECUTE PROCEDURE INS_CRUISE_WORK (:ICRUISE, :IDAT, :IMARK_BUS, :ISEAT, :ICARRIER)"),
              {Bind(QStringLiteral("ICRUISE"), s.trip), Bind(QStringLiteral("IDAT"), s.date),
@@ -75,9 +76,20 @@ std::optional<int> InsCruiseWork(const QSqlDatabase& db, const TNewSheet& s, QSq
     return v ? std::optional<int>(v->toInt()) : std::nullopt;
 }
 
+std::optional<TSheetsMade> CreateCruiseWorks(const QSqlDatabase& db, int trip, const QDate& first, int days,
+                                             QSqlError* error)
+{
+    TStatement q(db);
+    const bool ok = exec(q, QStringLiteral("EXECUTE PROCEDURE CREATE_CRUISE_WORKS (?, ?, ?)"),
+                         {trip > 0 ? QVariant(trip) : QVariant(QMetaType::fromType<int>()), first, days}, error);
+    if (!ok || !q.next())
+        return std::nullopt;
+    return TSheetsMade{q.value(QStringLiteral("RMADE")).toInt(), q.value(QStringLiteral("RREMOVED")).toInt()};
+}
+
 std::optional<int> InsTicketPrev(const QSqlDatabase& db, const TSeatReservation& r, QSqlError* error)
 {
-    QSqlQuery q(db);
+    TStatement q(db);
     const bool ok = exec(q,
                          QStringLiteral("EXECUTE PROCEDURE INS_TICKET_PREV (:ICRUISE_WORK, :ISEAT, :IKOD, :IVID, "
                                         ":ITO_ST, :IDISP)"),
@@ -93,7 +105,7 @@ std::optional<int> InsTicketPrev(const QSqlDatabase& db, const TSeatReservation&
 
 bool InsTicketBlk(const QSqlDatabase& db, int sheet, int seat, int dispatcher, int formerSeat, QSqlError* error)
 {
-    QSqlQuery q(db);
+    TStatement q(db);
     return exec(q, QStringLiteral("EXECUTE PROCEDURE INS_TICKET_BLK (:ICRUISE_WORK, :ISEAT, :IDISP,:IDOP_SEAT)"),
                 {Bind(QStringLiteral("ICRUISE_WORK"), sheet), Bind(QStringLiteral("ISEAT"), seat),
                  Bind(QStringLiteral("IDISP"), dispatcher), Bind(QStringLiteral("IDOP_SEAT"), formerSeat)},
@@ -102,7 +114,7 @@ bool InsTicketBlk(const QSqlDatabase& db, int sheet, int seat, int dispatcher, i
 
 std::optional<TSeatCount> RetInfSeat(const QSqlDatabase& db, int sheet, bool save, QSqlError* error)
 {
-    QSqlQuery q(db);
+    TStatement q(db);
     if (!exec(q, QStringLiteral("EXECUTE PROCEDURE RET_INF_SEAT (:ICRUISE_WORK,:ISAVE)"),
               {Bind(QStringLiteral("ICRUISE_WORK"), sheet), Bind(QStringLiteral("ISAVE"), save ? 1 : 0)}, error)
         || !q.next())

@@ -37,6 +37,17 @@ struct TNewSheet {
 };
 std::optional<int> InsCruiseWork(const QSqlDatabase& db, const TNewSheet& sheet, QSqlError* error = nullptr);
 
+// CREATE_CRUISE_WORKS: makes the missing sheets of `trip` (of every trip when
+// `trip` is 0) for `days` days from `first`, with their standing
+// reservations, and removes the sheets without tickets of the days a trip
+// does not run on. One call in the caller's transaction.
+struct TSheetsMade {
+    int made = 0;
+    int removed = 0;
+};
+std::optional<TSheetsMade> CreateCruiseWorks(const QSqlDatabase& db, int trip, const QDate& first, int days,
+                                             QSqlError* error = nullptr);
+
 // INS_TICKET_PREV: a reservation of one seat; the ticket's key (RTICKET).
 struct TSeatReservation {
     int sheet = 0;

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QSqlDriver>
 
+#include <QHash>
+#include <QSet>
+
 #include <atomic>
 
 Q_LOGGING_CATEGORY(lcSql, "dispatcher.sql")
@@ -33,6 +36,20 @@ QSqlDatabase databaseOf(const QSqlQuery& q)
 }
 }  // namespace
 
+// The statements prepared in one transaction, by text.
+class TStatementCache {
+public:
+    QHash<QString, std::shared_ptr<QSqlQuery>> queries;
+    QSet<QString> prepared;
+};
+
+namespace {
+// The statement cache of the transaction under way on each connection of
+// this thread.
+thread_local QHash<QString, TStatementCache*> t_caches;
+std::atomic<qint64> g_prepared{0};
+}  // namespace
+
 Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
 {
     FbDatabase::OperationOn(db_.connectionName(), +1);
@@ -41,6 +58,11 @@ Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
         error_ = db_.lastError();
         noteFailure(db_, &error_);
         qCWarning(lcSql) << "cannot start a transaction on" << db_.connectionName() << error_.text();
+        return;
+    }
+    if (!t_caches.contains(db_.connectionName())) {
+        statements_ = std::make_unique<TStatementCache>();
+        t_caches.insert(db_.connectionName(), statements_.get());
     }
 }
 
@@ -48,7 +70,18 @@ Transaction::~Transaction()
 {
     if (active_)
         rollback();
+    endStatements();
     FbDatabase::OperationOn(db_.connectionName(), -1);
+}
+
+void Transaction::endStatements()
+{
+    if (!statements_)
+        return;
+    const auto it = t_caches.constFind(db_.connectionName());
+    if (it != t_caches.cend() && *it == statements_.get())
+        t_caches.erase(it);
+    statements_.reset();
 }
 
 bool Transaction::commit()
@@ -56,6 +89,7 @@ bool Transaction::commit()
     if (!active_)
         return false;
     active_ = false;
+    endStatements();
     if (db_.commit())
         return true;
     error_ = db_.lastError();
@@ -70,6 +104,7 @@ void Transaction::rollback()
     if (!active_)
         return;
     active_ = false;
+    endStatements();
     db_.rollback();
 }
 
@@ -124,6 +159,103 @@ bool exec(QSqlQuery& q, const QString& sql, const QVariantList& binds, QSqlError
         qCWarning(lcSql).noquote() << "statement failed:" << e.text() << "\n" << sql;
     }
     return ok;
+}
+
+TStatement::TStatement(QSqlDatabase db) : db_(std::move(db)), query_(std::make_shared<QSqlQuery>(db_)) {}
+
+TStatement::~TStatement() = default;
+
+void TStatement::acquire(const QString& sql)
+{
+    sql_ = sql;
+    prepared_ = false;
+    cache_ = nullptr;
+    const auto cache = t_caches.constFind(db_.connectionName());
+    if (cache != t_caches.cend()) {
+        std::shared_ptr<QSqlQuery>& slot = (*cache)->queries[sql];
+        if (!slot)
+            slot = std::make_shared<QSqlQuery>(db_);
+        if (slot == query_ || slot.use_count() == 1) {  // not being read by another TStatement
+            query_ = slot;
+            cache_ = *cache;
+            prepared_ = cache_->prepared.contains(sql);
+            return;
+        }
+    }
+    if (query_.use_count() > 1)  // still held by a transaction's statements
+        query_ = std::make_shared<QSqlQuery>(db_);
+}
+
+bool TStatement::exec(const QString& sql, const std::function<void(QSqlQuery&)>& bind, QSqlError* error)
+{
+    if (sql != sql_ || !cache_ || !prepared_)
+        acquire(sql);
+    ++g_statements;
+    QSqlQuery& q = *query_;
+    bool ok = true;
+    if (!prepared_) {
+        ++g_prepared;
+        ok = q.prepare(sql_);
+        prepared_ = ok && cache_;
+        if (prepared_)
+            cache_->prepared.insert(sql_);
+    }
+    if (ok) {
+        bind(q);
+        TStatementScope running(q.driver());
+        ok = q.exec();
+    }
+    if (!ok) {
+        QSqlError e = q.lastError();
+        noteFailure(databaseOf(q), &e);
+        if (error)
+            *error = e;
+        qCWarning(lcSql).noquote() << "statement failed:" << e.text() << "\n" << sql_;
+        // Prepared afresh next time, whatever went wrong.
+        if (cache_) {
+            const auto it = cache_->queries.constFind(sql_);
+            if (it != cache_->queries.cend() && *it == query_) {
+                cache_->queries.erase(it);
+                cache_->prepared.remove(sql_);
+            }
+        }
+        prepared_ = false;
+        cache_ = nullptr;
+        sql_.clear();
+    }
+    return ok;
+}
+
+bool exec(TStatement& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
+{
+    return q.exec(
+        sql,
+        [&binds](QSqlQuery& query) {
+            for (const Bind& b : binds) {
+                if (b.name.isEmpty())
+                    query.addBindValue(b.value);
+                else
+                    query.bindValue(b.name.startsWith(QLatin1Char(':')) ? b.name : QLatin1Char(':') + b.name,
+                                    b.value);
+            }
+        },
+        error);
+}
+
+bool exec(TStatement& q, const QString& sql, const QVariantList& binds, QSqlError* error)
+{
+    return q.exec(
+        sql,
+        [&binds](QSqlQuery& query) {
+            for (const QVariant& v : binds)
+                query.addBindValue(v);
+        },
+        error);
+}
+
+qint64 PreparedCount()
+{
+    return g_prepared.load();
 }
 
 bool execOn(const QSqlDatabase& db, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)

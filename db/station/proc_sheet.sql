@@ -28,7 +28,27 @@
      without a receipt. Released reservations have left their seat
      (SEAT below -499) and count nowhere.
    With ISAVE 1 the two counts are stored on the sheet (TICKET_SEL,
-   TICKET_BRON), which the day list shows. */
+   TICKET_BRON), which the day list shows.
+
+   CREATE_CRUISE_WORKS makes and removes the sheets of a trip (ICRUISE), or
+   of every trip (ICRUISE NULL), for IDAYS days from IDAT, by the same rules
+   as making them one at a time:
+   - the trip runs on a date when it is not cancelled (VID_PERIOD set), was
+     created on or before the date (CUR_DAT) and RET_INF_VIEW gives 1;
+   - a running trip without a sheet gets one, unless it ends at this station
+     and is not sold for the return (REVERSE empty or 'F'); a transit trip's
+     sheet has no seats of its own, any other the seats of its bus model;
+   - the new sheet gets the standing reservations (kind 5, or 7 for the
+     return): the trip's own (IN_BRON, OUT_BRON, KOD_BRON all 1 or more),
+     then its further rows (CRUISE_DOP, KOD 2) in the order they were made;
+     where they overlap, the first to name a seat keeps it; seats are taken
+     in ascending order, booked to staff code 17 for the trip's last station;
+     then the sheet's counts are stored (RET_INF_SEAT);
+   - a sheet of a date the trip does not run on goes when it has no ticket
+     of any kind; a sheet with tickets always stays;
+   - a sheet another workstation makes at the same moment is theirs: this
+     call skips that date (one sheet per trip and date).
+   RMADE and RREMOVED count the sheets made and removed. */
 
 SET TERM ^ ;
 
@@ -210,6 +230,140 @@ BEGIN
     UPDATE CRUISE_WORK SET TICKET_SEL = :RSEL, TICKET_BRON = :RBRON
       WHERE CRUISE_WORK = :ICRUISE_WORK
         AND (TICKET_SEL IS DISTINCT FROM :RSEL OR TICKET_BRON IS DISTINCT FROM :RBRON);
+END^
+
+/* The standing reservations of a new sheet ICRUISE_WORK of trip ICRUISE
+   (see CREATE_CRUISE_WORKS). */
+CREATE OR ALTER PROCEDURE RESERVE_STANDING (ICRUISE INTEGER, ICRUISE_WORK INTEGER)
+AS
+DECLARE OWN_IN INTEGER;
+DECLARE OWN_OUT INTEGER;
+DECLARE OWN_KOD INTEGER;
+DECLARE LAST_SEAT INTEGER;
+DECLARE HAS_DOP SMALLINT;
+DECLARE SEAT INTEGER;
+DECLARE KOD INTEGER;
+DECLARE FIO VARCHAR(50);
+DECLARE REVERSE VARCHAR(1);
+DECLARE FOUND SMALLINT;
+DECLARE DEST INTEGER;
+DECLARE TICKET INTEGER;
+BEGIN
+  SELECT COALESCE(IN_BRON, 0), COALESCE(OUT_BRON, 0), COALESCE(KOD_BRON, 0) FROM CRUISE
+    WHERE CRUISE = :ICRUISE
+    INTO OWN_IN, OWN_OUT, OWN_KOD;
+  IF (OWN_IN < 1 OR OWN_OUT < 1 OR OWN_KOD < 1) THEN
+    OWN_OUT = 0;
+  LAST_SEAT = OWN_OUT;
+  SELECT COUNT(*), MAX(COALESCE(OUT_BRON, 0)) FROM CRUISE_DOP
+    WHERE CRUISE = :ICRUISE AND KOD = 2
+    INTO HAS_DOP, SEAT;
+  LAST_SEAT = MAXVALUE(LAST_SEAT, COALESCE(SEAT, 0));
+  IF (LAST_SEAT < 1) THEN
+    EXIT;
+  DEST = COALESCE((SELECT FIRST 1 STATION FROM STAY WHERE CRUISE = :ICRUISE AND CHILDREN = 0), 0);
+  SEAT = 1;
+  WHILE (SEAT <= LAST_SEAT) DO
+  BEGIN
+    FOUND = 0;
+    IF (SEAT >= OWN_IN AND SEAT <= OWN_OUT) THEN
+    BEGIN
+      FOUND = 1;
+      KOD = OWN_KOD;
+      FIO = NULL;
+      REVERSE = NULL;
+    END
+    ELSE IF (HAS_DOP > 0) THEN
+    BEGIN
+      SELECT FIRST 1 1, COALESCE(KOD_BRON, 0), PREV_TICKET_FIO, REVERSE FROM CRUISE_DOP
+        WHERE CRUISE = :ICRUISE AND KOD = 2
+          AND COALESCE(IN_BRON, 0) <= :SEAT AND COALESCE(OUT_BRON, 0) >= :SEAT
+        ORDER BY CRUISE_DOP
+        INTO FOUND, KOD, FIO, REVERSE;
+    END
+    IF (FOUND = 1) THEN
+    BEGIN
+      EXECUTE PROCEDURE INS_TICKET_PREV(:ICRUISE_WORK, :SEAT, :KOD, IIF(:REVERSE = 'T', 7, 5), :DEST, 17)
+        RETURNING_VALUES :TICKET;
+      IF (TRIM(COALESCE(FIO, '')) <> '' AND TICKET > 0) THEN
+        UPDATE TICKET SET PREV_TICKET_FIO = TRIM(:FIO) WHERE TICKET = :TICKET;
+    END
+    SEAT = SEAT + 1;
+  END
+END^
+
+CREATE OR ALTER PROCEDURE CREATE_CRUISE_WORKS (ICRUISE INTEGER, IDAT DATE, IDAYS INTEGER)
+RETURNS (RMADE INTEGER, RREMOVED INTEGER)
+AS
+DECLARE TRIP INTEGER;
+DECLARE CANCELLED SMALLINT;
+DECLARE CREATED DATE;
+DECLARE MODEL INTEGER;
+DECLARE CARRIER INTEGER;
+DECLARE TRANSIT VARCHAR(1);
+DECLARE REVERSE VARCHAR(1);
+DECLARE HERE INTEGER;
+DECLARE ENDS_HERE SMALLINT;
+DECLARE SEATS INTEGER;
+DECLARE D DATE;
+DECLARE I INTEGER;
+DECLARE RUNS SMALLINT;
+DECLARE SHEET INTEGER;
+DECLARE SOLD INTEGER;
+DECLARE RESERVED INTEGER;
+BEGIN
+  RMADE = 0;
+  RREMOVED = 0;
+  HERE = (SELECT FIRST 1 STATION FROM SETTING ORDER BY SETTING);
+  FOR SELECT CRUISE, IIF(VID_PERIOD IS NULL, 1, 0), CUR_DAT, MARK_BUS, CARRIER, TRANSIT, TRIM(REVERSE)
+        FROM CRUISE
+        WHERE CRUISE = :ICRUISE OR :ICRUISE IS NULL
+        ORDER BY CRUISE
+        INTO TRIP, CANCELLED, CREATED, MODEL, CARRIER, TRANSIT, REVERSE
+  DO
+  BEGIN
+    /* A trip that ends here gets a sheet only when it is sold for the return. */
+    ENDS_HERE = 0;
+    IF (COALESCE(REVERSE, '') IN ('', 'F')
+        AND (SELECT FIRST 1 STATION FROM STAY WHERE CRUISE = :TRIP AND CHILDREN = 0) = HERE) THEN
+      ENDS_HERE = 1;
+    SEATS = 0;
+    IF (TRANSIT IS DISTINCT FROM 'T') THEN
+      SEATS = COALESCE((SELECT SEAT FROM MARK_BUS WHERE MARK_BUS = :MODEL), 0);
+    I = 0;
+    WHILE (I < IDAYS) DO
+    BEGIN
+      D = DATEADD(I DAY TO IDAT);
+      RUNS = 0;
+      IF (CANCELLED = 0 AND (CREATED IS NULL OR CREATED <= D)) THEN
+        EXECUTE PROCEDURE RET_INF_VIEW(:TRIP, :D) RETURNING_VALUES :RUNS;
+      SHEET = (SELECT CRUISE_WORK FROM CRUISE_WORK WHERE CRUISE = :TRIP AND DAT = :D);
+      IF (SHEET IS NOT NULL AND RUNS IS DISTINCT FROM 1) THEN
+      BEGIN
+        IF (NOT EXISTS(SELECT 1 FROM TICKET WHERE CRUISE_WORK = :SHEET)) THEN
+        BEGIN
+          DELETE FROM CRUISE_WORK WHERE CRUISE_WORK = :SHEET;
+          RREMOVED = RREMOVED + 1;
+        END
+      END
+      ELSE IF (SHEET IS NULL AND RUNS = 1 AND ENDS_HERE = 0) THEN
+      BEGIN
+        SHEET = 0;
+        BEGIN
+          EXECUTE PROCEDURE INS_CRUISE_WORK(:TRIP, :D, :MODEL, :SEATS, :CARRIER) RETURNING_VALUES :SHEET;
+          WHEN EXCEPTION E_SHEET_EXISTS DO
+            SHEET = 0;
+        END
+        IF (SHEET > 0) THEN
+        BEGIN
+          EXECUTE PROCEDURE RESERVE_STANDING(:TRIP, :SHEET);
+          EXECUTE PROCEDURE RET_INF_SEAT(:SHEET, 1) RETURNING_VALUES :SOLD, :RESERVED;
+          RMADE = RMADE + 1;
+        END
+      END
+      I = I + 1;
+    END
+  END
 END^
 
 SET TERM ; ^

@@ -2,6 +2,10 @@
 // of a sheet.
 #include "test_ops_fixture.h"
 
+#include <QSqlRecord>
+
+#include <algorithm>
+
 namespace {
 
 using ops::kDay;
@@ -147,6 +151,86 @@ TEST_F(OpsSheets, SheetsForDaysFollowTheTimetableAndKeepSheetsWithTickets)
     EXPECT_EQ(sheetDates(10), (QList<QDate>{kDay, kDay.addDays(1)}));
 }
 
+// Sheets made for a run of days in one call are the sheets made one at a
+// time on the days the trip runs: the same trips and dates, seats, bus,
+// carrier and counts, the same reservations on the same seats.
+TEST_F(OpsSheets, BulkCreationMakesWhatOneByOneCreationMakes)
+{
+    run("INSERT INTO CRUISE_DOP (CRUISE, KOD, IN_BRON, OUT_BRON, KOD_BRON, PREV_TICKET_FIO, REVERSE) "
+        "VALUES (10, 2, 5, 6, 4, '  Иванов ', 'T');\n"
+        "INSERT INTO CRUISE_DOP (CRUISE, KOD, IN_BRON, OUT_BRON, KOD_BRON, PREV_TICKET_FIO) "
+        "VALUES (10, 2, 2, 5, 8, 'поверх');\n"  // overlaps seats 2 and 5: taken already
+        "INSERT INTO CRUISE_DOP (CRUISE, KOD, IN_BRON, OUT_BRON, KOD_BRON) VALUES (10, 2, 9, 7, 4);\n"
+        "INSERT INTO CRUISE_DOP (CRUISE, KOD, IN_BRON, OUT_BRON, KOD_BRON, REVERSE) VALUES (10, 2, 0, 1, 6, 'F');\n"
+        "INSERT INTO CRUISE_DOP (CRUISE, KOD, DAT_INF) VALUES (10, 3, '12.03.2024');\n");  // not on the 12th
+    trip(20, {}, {}, true);                                  // ends here
+    trip(21, "REVERSE, IN_BRON, OUT_BRON, KOD_BRON", "'T', 3, 4, 2", true);  // ... sold for the return
+    trip(30, "TRANSIT", "'T'");
+    trip(31, "IN_BRON, OUT_BRON, KOD_BRON", "5, 3, 1");
+    trip(60, {}, {});
+    run("UPDATE CRUISE SET CUR_DAT = '12.03.2024', MARK_BUS = 2 WHERE CRUISE = 60;\n");  // made later
+    trip(61, {}, {});
+    run("UPDATE CRUISE SET VID_PERIOD = NULL WHERE CRUISE = 61;\n");                  // cancelled
+    trip(62, {}, {});
+    run("UPDATE CRUISE SET VID_PERIOD = 1, INDAT = '01.03.2024' WHERE CRUISE = 62;\n");  // every other day
+    const QList<int> trips{10, 20, 21, 30, 31, 60, 61, 62};
+    constexpr int kDays = 5;
+
+    const auto snapshot = [&] {
+        QStringList rows;
+        QSqlQuery q(dm->DbReadTrans());
+        EXPECT_TRUE(exec(q, QStringLiteral(
+                                "SELECT W.CRUISE, W.DAT, W.SEAT, W.MARK_BUS, W.CARRIER, W.TRANSIT, W.TICKET_SEL, "
+                                "W.TICKET_BRON, T.SEAT, T.PREV_TICKET, T.PREV_TICKET_KOD, T.PREV_TICKET_FIO, T.FROM_ST, "
+                                "T.TO_ST, T.DISP, T.TIME_DEPT, T.TIME_ARR, T.NOMER_CRUISE, T.DAT_CW "
+                                "FROM CRUISE_WORK W LEFT JOIN TICKET T ON T.CRUISE_WORK = W.CRUISE_WORK "
+                                "ORDER BY W.CRUISE, W.DAT, T.SEAT")));
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
+            rows << cols.join('/');
+        }
+        return rows.join('\n').toStdString();
+    };
+    const auto clear = [&] { run("DELETE FROM TICKET;\nDELETE FROM CRUISE_WORK;\n"); };
+
+    // One at a time, on the days each trip runs.
+    for (const int t : trips) {
+        const bool cancelled = count(QStringLiteral("SELECT COUNT(*) FROM CRUISE WHERE CRUISE = %1 "
+                                                    "AND VID_PERIOD IS NULL")
+                                         .arg(t)) > 0;
+        const QDate created = value(QStringLiteral("SELECT CUR_DAT FROM CRUISE WHERE CRUISE = %1").arg(t)).toDate();
+        for (int i = 0; i < kDays; ++i) {
+            const QDate d = kDay.addDays(i);
+            if (cancelled || created > d || dm->TripRunsOn(t, d) != 1)
+                continue;
+            QSqlError err;
+            dm->EnsureTripSheet(t, d, &err);
+            ASSERT_FALSE(err.isValid()) << t << err.text().toStdString();
+        }
+    }
+    const std::string oneByOne = snapshot();
+    ASSERT_GT(std::count(oneByOne.begin(), oneByOne.end(), '\n'), 10);
+    clear();
+
+    // The same trips in one call each, and every trip in one call.
+    for (const int t : trips) {
+        Transaction tx(dm->DbFastTrans());
+        QSqlError err;
+        ASSERT_TRUE(dm->CreateSheetsForDays(t, kDays, kDay, &err)) << t << err.text().toStdString();
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(snapshot(), oneByOne);
+    clear();
+    {
+        Transaction tx(dm->DbFastTrans());
+        ASSERT_TRUE(dm->CreateSheetsForDays(0, kDays, kDay));
+        ASSERT_TRUE(tx.commit());
+    }
+    EXPECT_EQ(snapshot(), oneByOne);
+}
+
 TEST_F(OpsSheets, CountersAndSalesOfASheet)
 {
     trip(60, {}, {});
@@ -205,6 +289,40 @@ TEST_F(OpsSheetsServer, TwoWorkstationsOpeningTheSameTripGetOneSheet)
     EXPECT_EQ(scalar(one->DbReadTrans(), "SELECT COUNT(*) FROM CRUISE_WORK WHERE CRUISE = 10").toInt(), 1);
     // Ours was rolled back whole: no reservations of its own on the sheet.
     EXPECT_EQ(scalar(one->DbReadTrans(), "SELECT COUNT(*) FROM TICKET").toInt(), 0);
+}
+
+TEST_F(OpsSheetsServer, TwoWorkstationsMakingTheSameDaysGetOneSheetPerTripAndDay)
+{
+    const auto run2 = [&](const char* sql) {
+        Transaction tx(two->DbFastTrans());
+        ASSERT_TRUE(execOn(two->DbFastTrans(), QString::fromUtf8(sql)));
+        ASSERT_TRUE(tx.commit());
+    };
+    run2("INSERT INTO CRUISE (CRUISE, NOMER, MARK_BUS, CARRIER, VID_PERIOD, CUR_DAT, IN_BRON, OUT_BRON, KOD_BRON) "
+         "SELECT 100 + CRUISE, 'b' || CRUISE, MARK_BUS, CARRIER, VID_PERIOD, CUR_DAT, 1, 3, 2 FROM CRUISE "
+         "WHERE CRUISE = 10");
+    run2("INSERT INTO STAY (CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (110, 1, 1, 0, 3)");
+    run2("INSERT INTO STAY (CRUISE, STATION, ORD, PARENT, CHILDREN) VALUES (110, 3, 2, 1, 0)");
+    // Another workstation is making the sheets of every trip for three days
+    // and has not committed; ours makes the same days meanwhile, waits on
+    // the one-sheet-per-date index and leaves those days to the other.
+    QSqlError err;
+    bool made = false;
+    ASSERT_TRUE(whileAnotherHolds(station.serverPath(),
+                                  "EXECUTE PROCEDURE CREATE_CRUISE_WORKS (NULL, '10.03.2024', 3)",
+                                  "CREATE_CRUISE_WORKS", [&] {
+                                      Transaction tx(one->DbFastTrans());
+                                      made = one->CreateSheetsForDays(0, 4, kDay, &err) && tx.commit();
+                                  }));
+    EXPECT_TRUE(made) << err.text().toStdString();
+    const auto count = [&](const char* sql) { return scalar(two->DbReadTrans(), sql).toInt(); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CRUISE_WORK"), 8);  // two trips, four days
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT CRUISE, DAT FROM CRUISE_WORK GROUP BY 1, 2 HAVING COUNT(*) > 1)"),
+              0);
+    // Three standing reservations on every sheet of trip 110, none twice.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TICKET T JOIN CRUISE_WORK W ON W.CRUISE_WORK = T.CRUISE_WORK "
+                    "WHERE W.CRUISE = 110"),
+              12);
 }
 
 } // namespace
