@@ -26,135 +26,95 @@ const QString kSheetGuard = QStringLiteral("CRUISE_WORK_DEL");
 bool keys(const QSqlDatabase& db, const QString& sql, std::vector<int>* out, QSqlError* err,
           const QVariantList& binds = {})
 {
-    QSqlQuery q(db);
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : binds)
-            q.addBindValue(v);
-        TStatementScope running(q.driver());
-        ok = q.exec();
-    }
-    if (!ok) {
-        *err = q.lastError();
-        qCWarning(lcDelete).noquote() << "statement failed:" << err->text() << "\n" << sql;
+    TStatement q(db);
+    if (!exec(q, sql, binds, err))
         return false;
-    }
     while (q.next())
         out->push_back(q.value(0).toInt());
     return true;
 }
 
-// The same statement for many keys, prepared once: "... = ?" bound per key.
-class Repeated {
-public:
-    Repeated(const QSqlDatabase& db, QString sql) : q_(db), sql_(std::move(sql)) {}
-    bool run(int key, QSqlError* err)
-    {
-        if (!prepared_) {
-            prepared_ = q_.prepare(sql_);
-            if (!prepared_)
-                return fail(err);
-        }
-        q_.bindValue(0, key);
-        TStatementScope running(q_.driver());
-        return q_.exec() || fail(err);
-    }
+// One statement for one key ("... = ?"); inside the deletion's transaction
+// each text is prepared once for all the sheets and tickets.
+bool byKey(const QSqlDatabase& db, const QString& sql, int key, QSqlError* err)
+{
+    TStatement q(db);
+    return exec(q, sql, {key}, err);
+}
 
-private:
-    bool fail(QSqlError* err)
-    {
-        *err = q_.lastError();
-        qCWarning(lcDelete).noquote() << "statement failed:" << err->text() << "\n" << sql_;
-        return false;
-    }
-    QSqlQuery q_;
-    QString sql_;
-    bool prepared_ = false;
-};
-
-// Statements that remove one trip sheet, prepared once for a bulk deletion.
+// Removes trip sheets with everything that hangs on them.
 class SheetEraser {
 public:
-    explicit SheetEraser(const QSqlDatabase& db)
-        : db_(db),
-          retOfItem_(db, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET_DOP = ?")),
-          itemsOfTicket_(db, QStringLiteral("DELETE FROM TICKET_DOP\nWHERE TICKET = ?")),
-          retOfTicket_(db, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET = ?")),
-          errorsOfTicket_(db, QStringLiteral("DELETE FROM REPORT_ER\nWHERE TICKET = ?"))
+    explicit SheetEraser(const QSqlDatabase& db) : db_(db)
     {
         // Tickets go by seat, so that their seat holds go in the global order
         // of seat writes (db/README.md).
-        bySheet_.emplace_back(db, QStringLiteral("DELETE FROM TICKET\nWHERE CRUISE_WORK = ?\nORDER BY SEAT, TICKET"));
+        bySheet_ << QStringLiteral("DELETE FROM TICKET\nWHERE CRUISE_WORK = ?\nORDER BY SEAT, TICKET");
         for (const char* table : {"CRUISE_WORK_BG", "CRUISE_WORK_BOOK", "CRUISE_WORK_DRIVER", "CRUISE_WORK_STAY",
                                   "CRUISE_WORK_TARIF", "CRUISE_WORK"})
-            bySheet_.emplace_back(db, QStringLiteral("DELETE FROM %1\nWHERE CRUISE_WORK = ?").arg(QLatin1String(table)));
+            bySheet_ << QStringLiteral("DELETE FROM %1\nWHERE CRUISE_WORK = ?").arg(QLatin1String(table));
     }
 
     bool erase(int sheet, QSqlError* err)
     {
         // Returns and extra items of the sheet's tickets.
         std::vector<int> tickets;
-        if (!keys(db_, QStringLiteral("SELECT TICKET FROM TICKET\nWHERE CRUISE_WORK = %1").arg(sheet), &tickets, err))
+        if (!keys(db_, QStringLiteral("SELECT TICKET FROM TICKET\nWHERE CRUISE_WORK = ?"), &tickets, err, {sheet}))
             return false;
         std::vector<int> items;
         if (!tickets.empty()
             && !keys(db_,
                      QStringLiteral("SELECT TICKET_DOP.TICKET_DOP FROM TICKET_DOP,TICKET\n"
-                                    "WHERE (TICKET.CRUISE_WORK = %1) AND (TICKET_DOP.TICKET = TICKET.TICKET)")
-                         .arg(sheet),
-                     &items, err))
+                                    "WHERE (TICKET.CRUISE_WORK = ?) AND (TICKET_DOP.TICKET = TICKET.TICKET)"),
+                     &items, err, {sheet}))
             return false;
         for (int item : items)
-            if (!retOfItem_.run(item, err))
+            if (!byKey(db_, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET_DOP = ?"), item, err))
                 return false;
         for (int ticket : tickets)
-            if (!itemsOfTicket_.run(ticket, err) || !retOfTicket_.run(ticket, err) || !errorsOfTicket_.run(ticket, err))
+            if (!byKey(db_, QStringLiteral("DELETE FROM TICKET_DOP\nWHERE TICKET = ?"), ticket, err)
+                || !byKey(db_, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET = ?"), ticket, err)
+                || !byKey(db_, QStringLiteral("DELETE FROM REPORT_ER\nWHERE TICKET = ?"), ticket, err))
                 return false;
 
         // Items sold on the sheet's extra-baggage sheets, with their returns.
         std::vector<int> bagSheets;
-        if (!keys(db_, QStringLiteral("SELECT CRUISE_WORK_BG FROM CRUISE_WORK_BG\nWHERE CRUISE_WORK = %1").arg(sheet),
-                  &bagSheets, err))
+        if (!keys(db_, QStringLiteral("SELECT CRUISE_WORK_BG FROM CRUISE_WORK_BG\nWHERE CRUISE_WORK = ?"), &bagSheets,
+                  err, {sheet}))
             return false;
         for (int bag : bagSheets) {
             std::vector<int> bagItems;
-            if (!keys(db_, QStringLiteral("SELECT TICKET_DOP FROM TICKET_DOP\nWHERE CRUISE_WORK_BG = %1").arg(bag),
-                      &bagItems, err))
+            if (!keys(db_, QStringLiteral("SELECT TICKET_DOP FROM TICKET_DOP\nWHERE CRUISE_WORK_BG = ?"), &bagItems,
+                      err, {bag}))
                 return false;
             for (int item : bagItems)
-                if (!retOfItem_.run(item, err))
+                if (!byKey(db_, QStringLiteral("DELETE FROM RET_TICKET\nWHERE TICKET_DOP = ?"), item, err))
                     return false;
             if (!bagItems.empty()
-                && !execOn(db_, QStringLiteral("DELETE FROM TICKET_DOP\nWHERE CRUISE_WORK_BG = %1").arg(bag), {}, err))
+                && !byKey(db_, QStringLiteral("DELETE FROM TICKET_DOP\nWHERE CRUISE_WORK_BG = ?"), bag, err))
                 return false;
         }
 
         // Passenger moves into and out of the sheet: a ticket moved away keeps
         // no link to a sheet that no longer exists.
-        if (!execOn(db_, QStringLiteral("DELETE FROM TRANSPLAN\nWHERE (CRUISE_WORK = %1) OR (L_CRUISE_WORK = %1)")
-                             .arg(sheet),
-                    {}, err)
-            || !execOn(db_, QStringLiteral("UPDATE TICKET\nSET L_CRUISE_WORK = 0\nWHERE L_CRUISE_WORK = %1").arg(sheet),
-                       {}, err))
+        TStatement moves(db_);
+        if (!exec(moves, QStringLiteral("DELETE FROM TRANSPLAN\nWHERE (CRUISE_WORK = ?) OR (L_CRUISE_WORK = ?)"),
+                  {sheet, sheet}, err)
+            || !byKey(db_, QStringLiteral("UPDATE TICKET\nSET L_CRUISE_WORK = 0\nWHERE L_CRUISE_WORK = ?"), sheet, err))
             return false;
 
         // The sheet's own rows, the sheet last.
-        for (Repeated& r : bySheet_)
-            if (!r.run(sheet, err))
+        for (const QString& sql : bySheet_)
+            if (!byKey(db_, sql, sheet, err))
                 return false;
 
         // A cash desk that was selling from the sheet sells from none.
-        return execOn(db_, QStringLiteral("UPDATE CHECKOUT\nSET CRUISE_WORK = 0\nWHERE CRUISE_WORK = %1").arg(sheet),
-                      {}, err);
+        return byKey(db_, QStringLiteral("UPDATE CHECKOUT\nSET CRUISE_WORK = 0\nWHERE CRUISE_WORK = ?"), sheet, err);
     }
 
 private:
     QSqlDatabase db_;
-    Repeated retOfItem_;
-    Repeated itemsOfTicket_;
-    Repeated retOfTicket_;
-    Repeated errorsOfTicket_;
-    std::vector<Repeated> bySheet_;
+    QStringList bySheet_;
 };
 
 bool eraseTrip(const QSqlDatabase& db, int trip, SheetEraser& sheets, QSqlError* err)
@@ -162,18 +122,17 @@ bool eraseTrip(const QSqlDatabase& db, int trip, SheetEraser& sheets, QSqlError*
     for (const char* table :
          {"CRUISE_DOP", "CRUISE_DRIVER", "CRUISE_PROC", "CRUISE_SEAT", "CRUISE_TARIF", "CRUISE_TARIF_LEN", "STAY_TIME",
           "STAY"}) {
-        if (!execOn(db, QStringLiteral("DELETE FROM %1\nWHERE CRUISE = %2").arg(QLatin1String(table)).arg(trip), {},
-                    err))
+        if (!byKey(db, QStringLiteral("DELETE FROM %1\nWHERE CRUISE = ?").arg(QLatin1String(table)), trip, err))
             return false;
     }
     std::vector<int> own;
-    if (!keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE CRUISE = %1\nORDER BY CRUISE_WORK").arg(trip),
-              &own, err))
+    if (!keys(db, QStringLiteral("SELECT CRUISE_WORK FROM CRUISE_WORK\nWHERE CRUISE = ?\nORDER BY CRUISE_WORK"), &own,
+              err, {trip}))
         return false;
     for (int sheet : own)
         if (!sheets.erase(sheet, err))
             return false;
-    return execOn(db, QStringLiteral("DELETE FROM CRUISE\nWHERE CRUISE = %1").arg(trip), {}, err);
+    return byKey(db, QStringLiteral("DELETE FROM CRUISE\nWHERE CRUISE = ?"), trip, err);
 }
 
 } // namespace

@@ -186,10 +186,9 @@ bool TDmSt::reserveStanding(int trip, int sheet, const std::vector<TStandingRese
         if (!ticket)
             break;
         const QString fio = r->note.trimmed();
-        QSqlQuery q(db);
+        TStatement q(db);
         if (!fio.isEmpty() && *ticket > 0)
-            exec(q, QStringLiteral("UPDATE TICKET\nSET PREV_TICKET_FIO = ?\nWHERE TICKET = %1").arg(*ticket), {fio},
-                 &err);
+            exec(q, QStringLiteral("UPDATE TICKET\nSET PREV_TICKET_FIO = ?\nWHERE TICKET = ?"), {fio, *ticket}, &err);
     }
     if (err.isValid()) {
         if (error)
