@@ -315,7 +315,8 @@ int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
         struct Step {
             int seat;      // the seat whose TICKET row is written
             int ticket;
-            QString set;   // the SET part
+            bool block;    // the row becomes a blocked seat
+            int dopSeat;   // DOP_SEAT written
         };
         std::vector<std::pair<int, int>> blocks;  // free seat taken, former seat
         std::vector<Step> updates;
@@ -328,12 +329,12 @@ int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
                 const int seat = freeLeft.back();
                 freeLeft.pop_back();
                 blocks.push_back({seat, p.seat});
-                updates.push_back({p.seat, p.ticket, QStringLiteral("DOP_SEAT = %1").arg(seat)});
+                updates.push_back({p.seat, p.ticket, false, seat});
             } else if (!reserved.empty()) {
                 const Reservation r = reserved.back();
                 reserved.pop_back();
-                updates.push_back({r.seat, r.ticket, QStringLiteral("BLK = 'T',DOP_SEAT = %1").arg(p.seat)});
-                updates.push_back({p.seat, p.ticket, QStringLiteral("DOP_SEAT = %1").arg(r.seat)});
+                updates.push_back({r.seat, r.ticket, true, p.seat});
+                updates.push_back({p.seat, p.ticket, false, r.seat});
             } else {
                 continue;
             }
@@ -344,10 +345,14 @@ int TSeatPicture::MoveSeatsAbove(int sheet, int n, bool receiptsOnly)
         for (const auto& [seat, former] : blocks)
             if (ok)
                 ok = BlockSeat(sheet, seat, former, &err);
-        for (const Step& u : updates)
+        for (const Step& u : updates) {
+            TStatement step(db);
             if (ok)
-                ok = exec(q, QStringLiteral("UPDATE TICKET\nSET %1\nWHERE TICKET = %2").arg(u.set).arg(u.ticket), {},
-                          &err);
+                ok = exec(step,
+                          u.block ? QStringLiteral("UPDATE TICKET\nSET BLK = 'T',DOP_SEAT = ?\nWHERE TICKET = ?")
+                                  : QStringLiteral("UPDATE TICKET\nSET DOP_SEAT = ?\nWHERE TICKET = ?"),
+                          {u.dopSeat, u.ticket}, &err);
+        }
         expired = bound.expired();
         ok = ok && !expired;
         if (ok && !tx.commit()) {
