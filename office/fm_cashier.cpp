@@ -22,7 +22,7 @@
 #include "app/messages.h"
 #include "app/staff.h"
 #include "db/sql.h"
-#include "office/office_grid.h"
+
 #include "ui/common/grid.h"
 #include "ui/common/password.h"
 

@@ -13,7 +13,7 @@
 #include "app/dmst.h"
 #include "app/messages.h"
 #include "db/sql.h"
-#include "office/office_grid.h"
+
 #include "ui/common/grid.h"
 #include "util/utils.h"
 

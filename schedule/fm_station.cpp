@@ -293,7 +293,7 @@ QWidget* TFmStation::buildNavigator()
         if (QWidget* editor = DBGStation->indexWidget(DBGStation->currentIndex()); editor || DBGStation->isAncestorOf(focusWidget()))
             DBGStation->setFocus();
     });
-    add("NavCancel", QStringLiteral("✗"), QStringLiteral("Отменить"), [this] { CancelCellEdit(DBGStation); });
+    add("NavCancel", QStringLiteral("✗"), QStringLiteral("Отменить"), [this] { DropGridEdit(DBGStation); });
     add("NavRefresh", QStringLiteral("↻"), QStringLiteral("Обновить"), [this] { LoadStations(); });
     return NavStation;
 }
@@ -354,7 +354,7 @@ void TFmStation::cancel()
 {
     // Esc in the search, add and rename boxes is theirs (formKeyPress); in a
     // cell being edited it drops the edit; in the grids it closes the screen.
-    if (CancelCellEdit(DBGStation))
+    if (DropGridEdit(DBGStation))
         return;
     reject();
 }

@@ -222,7 +222,7 @@ bool TFmTypeCruise::post(int row, const QString& field, const QVariant& value)
 void TFmTypeCruise::cancel()
 {
     // Esc in a cell being edited drops the edit; elsewhere it closes.
-    if (!CancelCellEdit(DBGTypes))
+    if (!DropGridEdit(DBGTypes))
         close();
 }
 

@@ -1,7 +1,5 @@
 #include "schedule/record_model.h"
 
-#include <QAbstractItemDelegate>
-#include <QApplication>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QSqlRecord>
@@ -159,17 +157,3 @@ QVariant MoneyText(const QVariant& v)
     return QString::number(v.toDouble(), 'f', 2);
 }
 
-bool CancelCellEdit(QTableView* grid)
-{
-    QWidget* editor = QApplication::focusWidget();
-    if (!editor || editor == grid || !grid->isAncestorOf(editor))
-        return false;
-    while (editor->parentWidget() && editor->parentWidget() != grid->viewport())
-        editor = editor->parentWidget();
-    QAbstractItemDelegate* delegate = grid->itemDelegateForColumn(grid->currentIndex().column());
-    if (!delegate)
-        delegate = grid->itemDelegate();
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    grid->setFocus();
-    return true;
-}

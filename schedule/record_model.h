@@ -75,9 +75,5 @@ private:
     Painter painter_;
 };
 
-// Closes the cell editor of `grid` that holds the focus without storing
-// it, and gives the grid the focus; false when no cell is being edited.
-bool CancelCellEdit(QTableView* grid);
-
 // Amounts with two decimals; null shown empty.
 QVariant MoneyText(const QVariant& v);

@@ -1,5 +1,8 @@
 #include "ui/common/grid.h"
 
+#include <QAbstractItemDelegate>
+#include <QApplication>
+
 #include <QHeaderView>
 #include <QTableView>
 
@@ -26,4 +29,25 @@ QTableView* MakePickGrid(QWidget* parent, const char* name, QAbstractItemModel* 
     g->horizontalHeader()->setStretchLastSection(true);
     g->setAlternatingRowColors(true);
     return g;
+}
+
+void AllowInPlaceEdit(QTableView* grid)
+{
+    grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+}
+
+bool DropGridEdit(QTableView* grid)
+{
+    // Cell editors live on the grid's viewport.
+    QWidget* editor = QApplication::focusWidget();
+    if (!editor || !grid->viewport()->isAncestorOf(editor))
+        return false;
+    while (editor->parentWidget() != grid->viewport())
+        editor = editor->parentWidget();
+    QAbstractItemDelegate* delegate = grid->itemDelegateForColumn(grid->currentIndex().column());
+    if (!delegate)
+        delegate = grid->itemDelegate();
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    grid->setFocus();
+    return true;
 }

@@ -15,3 +15,11 @@ QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAb
 // The same for a pick list beside an input: the last column takes the rest
 // of the width and rows alternate in colour.
 QTableView* MakePickGrid(QWidget* parent, const char* name, QAbstractItemModel* model, const QString& hint);
+
+// Grids edited in place (reference books): a typed key or F2 opens the
+// cell's editor, Enter stores the cell, Esc drops the change.
+void AllowInPlaceEdit(QTableView* grid);
+
+// Closes the open cell editor of `grid` without storing its text and gives
+// the focus back to the grid; false when no editor of `grid` has the focus.
+bool DropGridEdit(QTableView* grid);
