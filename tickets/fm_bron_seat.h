@@ -124,6 +124,8 @@ public:
 
     // The moment expiry of reservations is judged by (tests set it).
     static void SetNow(std::function<QDateTime()> now);
+    // The clock of the screen: the one set by SetNow, else the system's.
+    static QDateTime Now();
 
     // --- the steps of the flow (each key calls one) --------------------------
     bool ChooseAction();            // Enter in EdAction
@@ -191,6 +193,7 @@ protected:
     void inputLeft(QWidget* input) override;
 
 private:
+    static bool clockSet();  // a clock was set by SetNow
     const TBronTripRow* currentTrip() const;
     bool sheetClosed() const;
     void loadBronList(int code, int sheet);
