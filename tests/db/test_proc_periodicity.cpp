@@ -173,6 +173,37 @@ TEST_F(ProcPeriodicity, EveryCodeBoundsExceptionsAndSeasons)
     EXPECT_EQ(one("EXECUTE PROCEDURE RET_INF_VIEW(9999, ?)", {d("01.01.2024")}).toInt(), 0) << "unknown trip";
 }
 
+// The day list and RET_INF_VIEW agree on every date of sixteen months
+// (a leap day, every month end, every season bound, the cancelled and added
+// dates) for every trip of the table above: the list's trips without a sheet
+// are exactly the ones the rule says run.
+TEST_F(ProcPeriodicity, TheDayListFollowsTheRuleOnEveryDate)
+{
+    seed(seedScript());
+    const QString expected = QStringLiteral(
+        "SELECT T.CRUISE FROM CRUISE T WHERE T.VID_PERIOD IS NOT NULL "
+        "AND TRIP_RUNS_ON(T.VID_PERIOD, T.PERIOD, T.INDAT, T.OUTDAT, COALESCE(T.INDAT, T.CUR_DAT), T.ANNUALLY, "
+        "T.IN_M, T.IN_D, T.OUT_M, T.OUT_D, (SELECT MIN(D.KOD) FROM CRUISE_DOP D WHERE D.CRUISE = T.CRUISE "
+        "AND D.DAT_INF = CAST(? AS DATE) AND D.KOD IN (1, 3)), CAST(? AS DATE)) = 1 ORDER BY T.CRUISE");
+    const QString listed = QStringLiteral("SELECT DISTINCT CRUISE FROM INF_CRUISE_DAT(?) ORDER BY CRUISE");
+    const auto text = [](const QVariantList& keys) {
+        QStringList t;
+        for (const QVariant& k : keys)
+            t << k.toString();
+        return t.join(',').toStdString();
+    };
+    int differing = 0;
+    for (QDate day(2023, 12, 1); day <= QDate(2025, 3, 31) && differing < 5; day = day.addDays(1)) {
+        const std::string want = text(column(expected, {day, day}));
+        const std::string got = text(column(listed, {day}));
+        if (want != got) {
+            ++differing;
+            ADD_FAILURE() << day.toString(Qt::ISODate).toStdString() << ": the rule says " << want
+                          << ", the list has " << got;
+        }
+    }
+}
+
 TEST_F(ProcPeriodicity, SeasonOfATripForTheScheduleEditor)
 {
     seed("INSERT INTO CRUISE (CRUISE, VID_PERIOD) VALUES (1, 0);\n"
