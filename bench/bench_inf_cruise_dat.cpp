@@ -24,11 +24,14 @@
 // embedded: it runs in this process) and by wall time. The page fetches of
 // one run of each are printed as well.
 //
-//   bench_bench_inf_cruise_dat [--pairs=N] [--dir=FOLDER]
+//   bench_bench_inf_cruise_dat [--pairs=N] [--dir=FOLDER] [--only=large|commuter] [--list=SQL]
 // --pairs: pairs per station and date (default 15); --dir: build the
-// stations there and keep them (an existing station there is reused).
+// stations there and keep them (an existing station there is reused, so a
+// changed procedure can be tried on it); --only: one station; --list: time
+// another statement with one date parameter in place of the list.
 #include "support/large_station.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -49,7 +52,8 @@
 
 namespace {
 
-const char* kDayList = "SELECT * FROM INF_CRUISE_DAT(?)";
+QByteArray kDayListText = "SELECT * FROM INF_CRUISE_DAT(?)";
+const char* kDayList = kDayListText.constData();
 
 // The same trips with their route, first and last stop and sheet, nothing
 // computed: a lower bound for the list.
@@ -198,14 +202,21 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     int pairs = 15;
     QString keep;
+    QString only;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         if (a.startsWith(QLatin1String("--pairs=")))
             pairs = std::max(1, a.mid(8).toInt());
         else if (a.startsWith(QLatin1String("--dir=")))
             keep = a.mid(6);
+        else if (a.startsWith(QLatin1String("--only=")))
+            only = a.mid(7);
+        else if (a.startsWith(QLatin1String("--list="))) {
+            kDayListText = a.mid(7).toUtf8();
+            kDayList = kDayListText.constData();
+        }
         else {
-            std::fprintf(stderr, "usage: %s [--pairs=N] [--dir=FOLDER]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--pairs=N] [--dir=FOLDER] [--only=large|commuter] [--list=SQL]\n", argv[0]);
             return 2;
         }
     }
@@ -226,6 +237,8 @@ int main(int argc, char** argv)
     };
     bool ok = true;
     for (const Station& st : stations) {
+        if (!only.isEmpty() && only != QLatin1String(st.folder))
+            continue;
         const QString dir = QDir(root).filePath(QString::fromLatin1(st.folder));
         QString path = QDir(dir).filePath(QStringLiteral("station.fdb"));
         QString error;
