@@ -3,39 +3,57 @@
 // first and last stop and trip sheet of the date (the floor). The list is
 // fetched whole, every column read, as the screen does.
 //
-// The station is built once per run (about half a minute): 2,400 trips of
-// six stops with times, three quarters daily and the rest spread over every
-// periodicity code, some cancelled and added dates, and 30 days of trip
-// sheets (15 past, today, 14 ahead) for the trips that run, five tickets
-// each (about 55,000 sheets and 270,000 tickets). It is noon: the sheets
-// of this morning's trips were registered and departed. Two dates are
-// timed: today, whose trips all have their sheets, and a date three weeks
-// ahead, which has none (every trip's periodicity is evaluated).
+// Two stations are built once per run (about a minute together):
+// - the large station: 2,400 trips of six stops, three quarters daily and
+//   the rest spread over every periodicity code, a few cancelled and added
+//   dates, 30 days of sheets (15 past, today, 14 ahead) with five tickets
+//   each;
+// - the commuter hub: 1,700 trips of 6 to 24 stops, most passing through
+//   this station, weekday, weekend, seasonal and listed-date trips, every
+//   code, hundreds of cancelled and added dates (today and the date timed
+//   ahead among them), 30 days of sheets.
+// It is noon: the sheets of this morning's trips were registered and
+// departed. Two dates are timed on each: today, whose trips have their
+// sheets, and a date three weeks ahead, which has none (every trip's
+// periodicity is evaluated).
 //
-//   bench_bench_inf_cruise_dat [--benchmark_repetitions=N ...]
+// The list and the floor are timed as interleaved pairs (list, floor, list,
+// floor, ...) after a warm-up, so that whatever else the machine does falls
+// on both alike; each pair gives a ratio, and the median and the smallest
+// ratio are printed with the median times, by CPU time (the engine is
+// embedded: it runs in this process) and by wall time. The page fetches of
+// one run of each are printed as well.
+//
+//   bench_bench_inf_cruise_dat [--pairs=N] [--dir=FOLDER] [--only=large|commuter] [--list=SQL]
+// --pairs: pairs per station and date (default 15); --dir: build the
+// stations there and keep them (an existing station there is reused, so a
+// changed procedure can be tried on it); --only: one station; --list: time
+// another statement with one date parameter in place of the list.
 #include "support/large_station.h"
 
-#include <benchmark/benchmark.h>
-
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QVariant>
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
-#include <string>
+#include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
 
-const char* kConnection = "bench";
-
-const char* kDayList = "SELECT * FROM INF_CRUISE_DAT(?)";
+QByteArray kDayListText = "SELECT * FROM INF_CRUISE_DAT(?)";
+const char* kDayList = kDayListText.constData();
 
 // The same trips with their route, first and last stop and sheet, nothing
 // computed: a lower bound for the list.
@@ -51,140 +69,203 @@ const char* kFloor =
     "LEFT JOIN CRUISE_WORK W ON W.CRUISE = C.CRUISE AND W.DAT = ? "
     "WHERE C.VID_PERIOD IS NOT NULL";
 
-// Reads the whole list of a date, every column of every row.
-void readList(benchmark::State& state, const char* sql, int daysAhead)
-{
-    QSqlDatabase db = QSqlDatabase::database(kConnection);
-    const QDate day = QDate::currentDate().addDays(daysAhead);
-    long rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        if (!q.prepare(QString::fromLatin1(sql))) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
-            break;
-        }
-        q.addBindValue(day);
-        if (!q.exec()) {
-            state.SkipWithError(q.lastError().text().toStdString().c_str());
-            break;
-        }
-        rows = 0;
-        const int columns = q.record().count();
-        while (q.next()) {
-            for (int i = 0; i < columns; ++i)
-                benchmark::DoNotOptimize(q.value(i));
-            ++rows;
-        }
-    }
-    state.counters["rows"] = double(rows);
-}
-
-void DayList_Today(benchmark::State& s) { readList(s, kDayList, 0); }
-void Floor_Today(benchmark::State& s) { readList(s, kFloor, 0); }
-void DayList_NoSheets(benchmark::State& s) { readList(s, kDayList, 21); }
-void Floor_NoSheets(benchmark::State& s) { readList(s, kFloor, 21); }
-
-// The comparison takes each one's fastest repetition: on a busy machine
-// that is the one least disturbed.
-double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
-BENCHMARK(Floor_Today)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(DayList_Today)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(Floor_NoSheets)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-BENCHMARK(DayList_NoSheets)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
-
-// Prints as usual and keeps each benchmark's wall and CPU time per
-// iteration (the fastest repetition when repeated) for the comparison.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    struct Times {
-        double real = 0;
-        double cpu = 0;
-    };
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.function_name;
-            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            const bool min = r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
-            if (single || min)
-                times[name] = {r.GetAdjustedRealTime(), r.GetAdjustedCPUTime()};
-        }
-    }
-    std::map<std::string, Times> times;
+struct Sample {
+    double cpu = 0;    // ms
+    double wall = 0;   // ms
 };
 
-// The first reads of a freshly built database come from disk: one pass over
-// every list before timing.
-void warmUp()
+double cpuMs()
 {
-    QSqlDatabase db = QSqlDatabase::database(kConnection);
-    for (const char* sql : {kDayList, kFloor})
-        for (int days : {0, 21}) {
-            QSqlQuery q(db);
-            q.prepare(QString::fromLatin1(sql));
-            q.addBindValue(QDate::currentDate().addDays(days));
-            if (q.exec())
-                while (q.next()) {
-                }
-        }
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
+
+// Reads the whole list of a date, every column of every row; false on an
+// error (printed).
+bool readList(const QSqlDatabase& db, const char* sql, const QDate& day, long* rows, Sample* s)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuMs();
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.prepare(QString::fromLatin1(sql))) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    q.addBindValue(day);
+    if (!q.exec()) {
+        std::fprintf(stderr, "%s\n", qPrintable(q.lastError().text()));
+        return false;
+    }
+    long n = 0;
+    const int columns = q.record().count();
+    volatile int sink = 0;
+    while (q.next()) {
+        for (int i = 0; i < columns; ++i)
+            sink = sink + int(q.value(i).isNull());
+        ++n;
+    }
+    s->cpu = cpuMs() - cpu0;
+    s->wall = double(wall.nsecsElapsed()) / 1e6;
+    *rows = n;
+    return true;
+}
+
+// Page fetches and reads of this attachment so far (a fresh statement sees a
+// fresh snapshot of the monitoring tables).
+bool pageCounts(const QSqlDatabase& db, long long* fetches, long long* reads)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT I.MON$PAGE_FETCHES, I.MON$PAGE_READS FROM MON$ATTACHMENTS A "
+                               "JOIN MON$IO_STATS I ON I.MON$STAT_ID = A.MON$STAT_ID "
+                               "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"))
+        || !q.next())
+        return false;
+    *fetches = q.value(0).toLongLong();
+    *reads = q.value(1).toLongLong();
+    return true;
+}
+
+long long fetchesOfOneRun(const QSqlDatabase& db, const char* sql, const QDate& day)
+{
+    long long f0 = 0, r0 = 0, f1 = 0, r1 = 0;
+    long rows = 0;
+    Sample s;
+    if (!pageCounts(db, &f0, &r0) || !readList(db, sql, day, &rows, &s) || !pageCounts(db, &f1, &r1))
+        return -1;
+    return f1 - f0;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+// Times one station and date; prints one block. False on a database error.
+bool compare(const QSqlDatabase& db, const char* station, const char* what, int daysAhead, int pairs,
+             double target)
+{
+    const QDate day = QDate::currentDate().addDays(daysAhead);
+    long listRows = 0, floorRows = 0;
+    Sample s;
+    // warm-up: the first reads of a fresh database come from disk
+    for (int i = 0; i < 2; ++i)
+        if (!readList(db, kDayList, day, &listRows, &s) || !readList(db, kFloor, day, &floorRows, &s))
+            return false;
+    std::vector<double> listCpu, floorCpu, listWall, floorWall, ratioCpu, ratioWall;
+    for (int i = 0; i < pairs; ++i) {
+        Sample l, f;
+        if (!readList(db, kDayList, day, &listRows, &l) || !readList(db, kFloor, day, &floorRows, &f))
+            return false;
+        listCpu.push_back(l.cpu);
+        floorCpu.push_back(f.cpu);
+        listWall.push_back(l.wall);
+        floorWall.push_back(f.wall);
+        if (f.cpu > 0)
+            ratioCpu.push_back(l.cpu / f.cpu);
+        if (f.wall > 0)
+            ratioWall.push_back(l.wall / f.wall);
+    }
+    if (ratioCpu.empty() || ratioWall.empty())
+        return false;
+    const long long listFetches = fetchesOfOneRun(db, kDayList, day);
+    const long long floorFetches = fetchesOfOneRun(db, kFloor, day);
+    std::printf("%s, %s: %ld rows (floor %ld), %d pairs\n", station, what, listRows, floorRows, pairs);
+    std::printf("  by CPU time:  median %.2f x the floor, smallest %.2f x (list %.1f ms, floor %.1f ms)\n",
+                median(ratioCpu), smallest(ratioCpu), median(listCpu), median(floorCpu));
+    std::printf("  by wall time: median %.2f x the floor, smallest %.2f x (list %.1f ms, floor %.1f ms)\n",
+                median(ratioWall), smallest(ratioWall), median(listWall), median(floorWall));
+    std::printf("  page fetches: list %lld, floor %lld; target at most %.1f x\n", listFetches, floorFetches,
+                target);
+    std::fflush(stdout);
+    return true;
+}
+
+struct Station {
+    const char* name;
+    const char* folder;
+    int trips;
+    bool (*build)(const QString&, int, QString*, QString*);
+    double target;
+};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    // By default each list is timed in seven repetitions and the fastest of
-    // each is compared; flags given on the command line come later and win.
-    std::vector<char*> args(argv, argv + argc);
-    char repetitions[] = "--benchmark_repetitions=7";
-    char aggregates[] = "--benchmark_report_aggregates_only=true";
-    args.insert(args.begin() + 1, {repetitions, aggregates});
-    int count = int(args.size());
-    benchmark::Initialize(&count, args.data());
-
-    QTemporaryDir dir;
-    QString path, error;
-    std::fprintf(stderr, "building the station in %s ...\n", qPrintable(dir.path()));
-    if (!dir.isValid() || !BuildLargeStation(dir.path(), 2400, &path, &error)) {
-        std::fprintf(stderr, "cannot build the station: %s\n", qPrintable(error));
-        return 1;
-    }
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), kConnection);
-        db.setDatabaseName(path);
-        if (!db.open()) {
-            std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(db.lastError().text()));
-            return 1;
+    int pairs = 15;
+    QString keep;
+    QString only;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        if (a.startsWith(QLatin1String("--pairs=")))
+            pairs = std::max(1, a.mid(8).toInt());
+        else if (a.startsWith(QLatin1String("--dir=")))
+            keep = a.mid(6);
+        else if (a.startsWith(QLatin1String("--only=")))
+            only = a.mid(7);
+        else if (a.startsWith(QLatin1String("--list="))) {
+            kDayListText = a.mid(7).toUtf8();
+            kDayList = kDayListText.constData();
+        }
+        else {
+            std::fprintf(stderr, "usage: %s [--pairs=N] [--dir=FOLDER] [--only=large|commuter] [--list=SQL]\n", argv[0]);
+            return 2;
         }
     }
+    std::unique_ptr<QTemporaryDir> temp;
+    QString root = keep;
+    if (root.isEmpty()) {
+        temp = std::make_unique<QTemporaryDir>();
+        if (!temp->isValid()) {
+            std::fprintf(stderr, "cannot make a temporary folder\n");
+            return 1;
+        }
+        root = temp->path();
+    }
 
-    warmUp();
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-
-    // The database is embedded: its engine runs in this process, so the CPU
-    // time covers the server's work as well and is the steadier measure on
-    // a busy machine.
-    auto ratio = [&](const char* list, const char* floor, const char* what) {
-        if (!reporter.times.count(list) || !reporter.times.count(floor))
-            return;
-        const Reporter::Times l = reporter.times[list];
-        const Reporter::Times f = reporter.times[floor];
-        if (f.real <= 0 || f.cpu <= 0)
-            return;
-        std::printf("%-36s %5.2f x the floor by CPU time (%.1f ms against %.1f ms), %5.2f x by wall time "
-                    "(%.1f ms against %.1f ms); target at most 1.5\n",
-                    what, l.cpu / f.cpu, l.cpu, f.cpu, l.real / f.real, l.real, f.real);
+    const Station stations[] = {
+        {"large station (2,400 trips)", "large", 2400, BuildLargeStation, 1.3},
+        {"commuter hub (1,700 trips)", "commuter", 1700, BuildCommuterStation, 1.5},
     };
-    ratio("DayList_Today", "Floor_Today", "INF_CRUISE_DAT today (sheets):");
-    ratio("DayList_NoSheets", "Floor_NoSheets", "INF_CRUISE_DAT in 3 weeks (no sheets):");
-
-    QSqlDatabase::database(kConnection).close();
-    QSqlDatabase::removeDatabase(kConnection);
-    benchmark::Shutdown();
-    return 0;
+    bool ok = true;
+    for (const Station& st : stations) {
+        if (!only.isEmpty() && only != QLatin1String(st.folder))
+            continue;
+        const QString dir = QDir(root).filePath(QString::fromLatin1(st.folder));
+        QString path = QDir(dir).filePath(QStringLiteral("station.fdb"));
+        QString error;
+        if (!QFileInfo::exists(path)) {
+            QDir().mkpath(dir);
+            std::fprintf(stderr, "building the %s in %s ...\n", st.name, qPrintable(dir));
+            QElapsedTimer t;
+            t.start();
+            if (!st.build(dir, st.trips, &path, &error)) {
+                std::fprintf(stderr, "cannot build the station: %s\n", qPrintable(error));
+                return 1;
+            }
+            std::fprintf(stderr, "built in %.0f s\n", double(t.elapsed()) / 1e3);
+        }
+        const QString connection = QString::fromLatin1(st.folder);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), connection);
+            db.setDatabaseName(path);
+            if (!db.open()) {
+                std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(path), qPrintable(db.lastError().text()));
+                return 1;
+            }
+            ok = compare(db, st.name, "today (sheets)", 0, pairs, st.target)
+                 && compare(db, st.name, "in 3 weeks (no sheets)", 21, pairs, st.target) && ok;
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    }
+    return ok ? 0 : 1;
 }

@@ -24,12 +24,12 @@ bool writeFile(const QString& name, const QByteArray& text)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size();
 }
 
-} // namespace
-
-bool BuildLargeStation(const QString& dir, int trips, QString* path, QString* error)
+// station.fdb in `dir` from the schema scripts and bench/support/<script>
+// with @TRIPS@ replaced by `trips`.
+bool buildStation(const QString& dir, const char* scriptName, int trips, QString* path, QString* error)
 {
     *path = dir + QStringLiteral("/station.fdb");
-    QFile source(QStringLiteral(DISPATCHER_SOURCE_DIR "/bench/support/large_station.sql"));
+    QFile source(QStringLiteral(DISPATCHER_SOURCE_DIR "/bench/support/") + QString::fromLatin1(scriptName));
     if (!source.open(QIODevice::ReadOnly)) {
         *error = QStringLiteral("cannot read ") + source.fileName();
         return false;
@@ -53,4 +53,16 @@ bool BuildLargeStation(const QString& dir, int trips, QString* path, QString* er
     QProcess::execute(QStringLiteral("gfix"), {"-write", "async", *path});
     return isql({"-q", "-ch", "UTF8", "-bail", "-i", "db/station.sql", *path}, error)
            && isql({"-q", "-ch", "UTF8", "-bail", "-c", "40000", "-i", station, *path}, error);
+}
+
+} // namespace
+
+bool BuildLargeStation(const QString& dir, int trips, QString* path, QString* error)
+{
+    return buildStation(dir, "large_station.sql", trips, path, error);
+}
+
+bool BuildCommuterStation(const QString& dir, int trips, QString* path, QString* error)
+{
+    return buildStation(dir, "commuter_station.sql", trips, path, error);
 }
