@@ -2,7 +2,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QSessionManager>
+#include <QTimer>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/dmst.h"
@@ -13,6 +16,30 @@
 #include "ui/common/message_boxes.h"
 #include "ui/common/translations.h"
 
+namespace {
+
+// Calls `then` once, on the turn of the event loop after the first paint of
+// the widget it watches: the moment the widget is on the screen.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* w, std::function<void()> then) : then_(std::move(then)) { w->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            o->removeEventFilter(this);
+            QTimer::singleShot(0, this, then_);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> then_;
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     // Before any thread starts: the termination signals go to one waiting
@@ -22,7 +49,14 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("dispatcher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Диспетчер"));
     InstallRussianTranslations(app);
-    InstallMessageBoxes();
+    // DISPATCHER_EXIT_AT_LOGIN=1 is the start-up benchmark's switch
+    // (bench/bench_startup.cpp): messages are only logged, never shown in
+    // boxes that wait for a hand, and as soon as the login form has been
+    // painted the first time the program prints "login form shown" on stdout
+    // and ends with 0, nobody being logged in yet. Unset, nothing changes.
+    const bool exitAtLogin = qEnvironmentVariable("DISPATCHER_EXIT_AT_LOGIN") == QLatin1String("1");
+    if (!exitAtLogin)
+        InstallMessageBoxes();
     RegisterScreens();
 
     // A shutdown, a session manager's end and kill end every open loop (a
@@ -57,6 +91,13 @@ int main(int argc, char** argv)
     StartReservationExpiry(*dm, &main);
     // Closing the main form, by any means, logs out and ends the program.
     QObject::connect(&main, &QDialog::finished, &app, &QCoreApplication::quit);
+    std::unique_ptr<FirstPaint> atLogin;
+    if (exitAtLogin)
+        atLogin = std::make_unique<FirstPaint>(&main, [] {
+            std::fputs("login form shown\n", stdout);
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
     main.showMaximized();
     const int rc = app.exec();
     main.Logout();
