@@ -14,7 +14,10 @@
 // program ends (closing the database) before the next one starts, since an
 // embedded database takes one process at a time.
 //
-// Prints the median and the minimum of each and their ratios.
+// Prints the median and the minimum of each and their ratios: of the time
+// on the clock, and of the processor time each used until then (the
+// "cpu_ms=" both print after the line; all threads), which the other work
+// on a shared machine disturbs much less.
 //
 //   bench_bench_startup [--pairs=N] [--program=PATH]
 //
@@ -108,11 +111,13 @@ bool BuildDemoStation(const QString& dir, QString* dbPath, QString* error)
 }
 
 // Starts `argv` in `cwd` and returns the milliseconds until it printed the
-// shown line; then waits for its end, which must be with 0. Negative on
-// failure, with the reason in *error.
+// shown line, and in *cpuMs the processor time it said it used until then
+// (negative when it did not say); then waits for its end, which must be
+// with 0. Negative on failure, with the reason in *error.
 double TimeToFirstWindow(const std::vector<std::string>& argv, const std::string& cwd, char** env,
-                         std::string* error)
+                         double* cpuMs, std::string* error)
 {
+    *cpuMs = -1;
     int out[2];
     if (pipe2(out, O_CLOEXEC) != 0) {
         *error = std::strerror(errno);
@@ -157,8 +162,13 @@ double TimeToFirstWindow(const std::vector<std::string>& argv, const std::string
             break;
         }
         seen.append(buf, size_t(n));
-        if (seen.find(kShown) != std::string::npos)
+        const size_t at = seen.find(kShown);
+        if (at != std::string::npos && seen.find('\n', at) != std::string::npos) {
             shown = nowMs() - start;
+            const size_t cpu = seen.find("cpu_ms=", at);
+            if (cpu != std::string::npos && cpu < seen.find('\n', at))
+                *cpuMs = std::atof(seen.c_str() + cpu + 7);
+        }
     }
     close(out[0]);
     int status = 0;
@@ -224,17 +234,22 @@ int main(int argc, char** argv)
     const std::vector<std::string> floorArgs{STARTUP_FLOOR_EXE, db.toStdString()};
     const std::string stationDir = dir.path().toStdString();
 
-    std::vector<double> programMs, floorMs;
+    std::vector<double> programMs, floorMs, programCpu, floorCpu;
     std::string failure;
     // One pair first that is not counted: files into the page cache.
     for (int i = -1; i < pairs && failure.empty(); ++i) {
-        const double p = TimeToFirstWindow(programArgs, stationDir, env.data(), &failure);
-        const double f = failure.empty() ? TimeToFirstWindow(floorArgs, stationDir, env.data(), &failure) : -1;
+        double pc = -1, fc = -1;
+        const double p = TimeToFirstWindow(programArgs, stationDir, env.data(), &pc, &failure);
+        const double f = failure.empty() ? TimeToFirstWindow(floorArgs, stationDir, env.data(), &fc, &failure) : -1;
         if (!failure.empty())
             break;
         if (i >= 0) {
             programMs.push_back(p);
             floorMs.push_back(f);
+            if (pc >= 0 && fc >= 0) {
+                programCpu.push_back(pc);
+                floorCpu.push_back(fc);
+            }
         }
     }
     if (!failure.empty()) {
@@ -247,5 +262,12 @@ int main(int argc, char** argv)
     std::printf("  floor    median %7.1f  min %7.1f   (Qt window + one attachment)\n", Median(floorMs), Min(floorMs));
     std::printf("  ratio    median %7.2f  min %7.2f\n", Median(programMs) / Median(floorMs),
                 Min(programMs) / Min(floorMs));
+    if (programCpu.size() == programMs.size()) {
+        std::printf("processor time until then, ms (all threads)\n");
+        std::printf("  program  median %7.1f  min %7.1f\n", Median(programCpu), Min(programCpu));
+        std::printf("  floor    median %7.1f  min %7.1f\n", Median(floorCpu), Min(floorCpu));
+        std::printf("  ratio    median %7.2f  min %7.2f\n", Median(programCpu) / Median(floorCpu),
+                    Min(programCpu) / Min(floorCpu));
+    }
     return 0;
 }

@@ -3,7 +3,8 @@
 // It attaches once to the embedded database named on its command line
 // (through the same Qt driver as the workstation), shows an empty maximised
 // window, prints "login form shown" on stdout as soon as that window has
-// been painted the first time, and ends with 0. The workstation prints the
+// been painted the first time (with the processor time used so far,
+// "cpu_ms=..."), and ends with 0. The workstation prints the
 // same line at the same moment of its own first window when started with
 // DISPATCHER_EXIT_AT_LOGIN=1 (app/program/main.cpp).
 //
@@ -17,6 +18,8 @@
 
 #include <cstdio>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -60,7 +63,11 @@ int main(int argc, char** argv)
         QWidget window;
         window.setWindowTitle(QStringLiteral("floor"));
         FirstPaint shown(&window, [] {
-            std::fputs("login form shown\n", stdout);
+            rusage used{};
+            getrusage(RUSAGE_SELF, &used);
+            std::printf("login form shown cpu_ms=%.1f\n",
+                        (used.ru_utime.tv_sec + used.ru_stime.tv_sec) * 1e3
+                            + (used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e3);
             std::fflush(stdout);
             QCoreApplication::exit(0);
         });

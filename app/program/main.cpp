@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include <sys/resource.h>
+
 #include "app/config.h"
 #include "app/dmst.h"
 #include "app/reservations.h"
@@ -21,6 +23,11 @@
 #include "ui/common/translations.h"
 
 namespace {
+
+double CpuMs(const rusage& u)
+{
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 // Calls `then` once, on the turn of the event loop after the first paint of
 // the widget it watches: the moment the widget is on the screen. A widget
@@ -142,6 +149,7 @@ int main(int argc, char** argv)
     // (bench/bench_startup.cpp): messages are only logged, never shown in
     // boxes that wait for a hand, and as soon as the login form has been
     // painted the first time the program prints "login form shown" on stdout
+    // (with the processor time it has used so far, "cpu_ms=...")
     // and ends with 0, nobody being logged in yet. Unset, nothing changes.
     const bool exitAtLogin = qEnvironmentVariable("DISPATCHER_EXIT_AT_LOGIN") == QLatin1String("1");
     if (!exitAtLogin)
@@ -184,7 +192,9 @@ int main(int argc, char** argv)
     QObject::connect(&main, &QDialog::finished, &app, &QCoreApplication::quit);
     FirstPaint shown(&main, [&] {
         if (exitAtLogin) {
-            std::fputs("login form shown\n", stdout);
+            rusage used{};
+            getrusage(RUSAGE_SELF, &used);
+            std::printf("login form shown cpu_ms=%.1f\n", CpuMs(used));
             std::fflush(stdout);
             QCoreApplication::exit(0);
             return;
