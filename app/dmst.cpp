@@ -102,6 +102,14 @@ QString TDmSt::Quoted(const QString& text)
 
 TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
 {
+    const Startup started = DataModuleOpen(workDir);
+    if (started == Startup::Ready)
+        DataModuleReady();
+    return started;
+}
+
+TDmSt::Startup TDmSt::DataModuleOpen(const QString& workDir)
+{
     // No reports override yet; the fallback station path.
     ReportBasePath.clear();
     QString stationPath = config_.defaultStationPath;
@@ -166,8 +174,13 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
 
     // This station's code in the reports database.
     ReportCode = settings_.integer(Setting::KOD_REPORT, 0);
+    return Startup::Ready;
+}
 
+void TDmSt::DataModuleReady()
+{
     Messages::Show(MsgReady());
+    QSqlError err;
 
     // Trips that never had a creation date get 1 May 2015.
     {
@@ -183,7 +196,6 @@ TDmSt::Startup TDmSt::DataModuleCreate(const QString& workDir)
 
     // Nothing copied yet.
     ClearDispatchBuffer();
-    return Startup::Ready;
 }
 
 void TDmSt::DataModuleDestroy()
@@ -198,7 +210,9 @@ bool TDmSt::reopenStation(const QString& path, QSqlError* error)
     station_->setPath(path);
     if (!station_->open(error))
         return false;
-    if (!settings_.open(DBTrans(), DbWrTrans(), error)) {
+    // The settings write through a Transaction, which attaches their role
+    // when they first do.
+    if (!settings_.open(DBTrans(), station_->unattached(QStringLiteral("DbWrTrans")), error)) {
         station_->close();
         return false;
     }

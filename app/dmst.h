@@ -110,8 +110,17 @@ public:
         Failed,      // start-up stopped (unreadable configuration, no database)
         Terminated,  // the cash desk of this workstation is unknown: the program ends
     };
-    // Runs the start-up sequence in `workDir` (which holds station.ini).
+    // Runs the start-up sequence in `workDir` (which holds station.ini):
+    // DataModuleOpen, then DataModuleReady when it is Ready.
     Startup DataModuleCreate(const QString& workDir);
+    // The start-up in two halves, for the program, which shows its login
+    // form in between. DataModuleOpen: station.ini, the station database,
+    // the settings record, the cash desk and the lines of station.ini;
+    // everything that can stop the start-up. DataModuleReady: the readiness
+    // message, the creation date of trips without one, the empty dispatch
+    // buffer; nothing the login needs.
+    Startup DataModuleOpen(const QString& workDir);
+    void DataModuleReady();
     void DataModuleDestroy();
 
     // --- connections ---------------------------------------------------------

@@ -70,6 +70,11 @@ void FbDatabase::OperationOn(const QString& connectionName, int delta)
         return;
     if (delta > 0 && db->operations_ == 0 && db->lost_ && db->open_)
         db->reattach();
+    if (delta > 0 && db->open_ && !db->lost_) {
+        QSqlDatabase c = QSqlDatabase::database(connectionName, false);
+        if (!c.isOpen())
+            db->attachLate(c);
+    }
     db->operations_ = qMax(0, db->operations_ + delta);
 }
 
@@ -77,6 +82,8 @@ bool FbDatabase::reattach() const
 {
     for (const QString& r : roles_) {
         QSqlDatabase db = QSqlDatabase::database(connectionName(r), false);
+        if (!db.isOpen())
+            continue;   // never attached: attached when first used
         db.close();
         if (!db.open()) {
             qCWarning(lcConnection).noquote() << "attaching" << name_ << "again failed:" << db.lastError().text();
@@ -114,12 +121,14 @@ bool FbDatabase::open(QSqlError* error)
         db.setDatabaseName(path_);
         db.setUserName(creds_.user);
         db.setPassword(creds_.password);
-        if (!db.open()) {
-            if (error)
-                *error = db.lastError();
-            close();
-            return false;
-        }
+    }
+    // The first role only; the others when first used (attachLate).
+    QSqlDatabase first = connectionOf(roles_.value(0));
+    if (!first.open()) {
+        if (error)
+            *error = first.lastError();
+        close();
+        return false;
     }
     open_ = true;
     return true;
@@ -146,5 +155,32 @@ QSqlDatabase FbDatabase::role(const QString& role) const
 {
     if (lost_ && open_ && operations_ == 0)
         reattach();
+    QSqlDatabase db = connectionOf(role);
+    // Never while the database is lost: an operation under way must not go
+    // on on a fresh attachment.
+    if (open_ && !lost_ && !db.isOpen())
+        attachLate(db);
+    return db;
+}
+
+QSqlDatabase FbDatabase::unattached(const QString& role) const
+{
+    return connectionOf(role);
+}
+
+QSqlDatabase FbDatabase::connectionOf(const QString& role) const
+{
     return QSqlDatabase::database(connectionName(role), false);
+}
+
+bool FbDatabase::attachLate(QSqlDatabase& db) const
+{
+    if (db.open())
+        return true;
+    qCWarning(lcConnection).noquote() << "attaching" << db.connectionName() << "failed:" << db.lastError().text();
+    // Its statements would fail without a word from the driver; as a lost
+    // database they fail with the lost-connection error, and the next use
+    // attaches again.
+    lost_ = true;
+    return false;
 }

@@ -44,8 +44,10 @@ public:
     void setPath(const QString& path) { path_ = path; }
     QString path() const { return path_; }
 
-    // Opens every role's attachment; on failure closes what was opened and
-    // returns the database client's error.
+    // Attaches the first role, which proves the path and the credentials;
+    // on failure returns the database client's error. Every other role is
+    // attached when first used (see role()), so that start-up and a screen
+    // that reads only pay for the attachments they need.
     bool open(QSqlError* error = nullptr);
     void close();
     bool isOpen() const { return open_; }
@@ -55,7 +57,13 @@ public:
     // operation (a Transaction) is still under way on the database: the rest
     // of that operation must fail as its beginning did, never run on a fresh
     // attachment and be saved in part.
+    // A role not attached yet is attached here (or when a Transaction begins
+    // on it); when that fails the database counts as lost: its statements
+    // fail with the lost-connection error and the next use tries again.
     QSqlDatabase role(const QString& role) const;
+    // The role's connection as it is, attached or not (for holders that only
+    // write through a Transaction, which attaches it).
+    QSqlDatabase unattached(const QString& role) const;
 
     // The server or the connection went away under an attachment: the
     // database attaches again when one of its roles is next asked for.
@@ -83,4 +91,8 @@ private:
     mutable bool lost_ = false;
     int operations_ = 0;
     bool reattach() const;
+    // Attaches a role's connection that was never attached (open() attaches
+    // only the first); false, with the database marked lost, on failure.
+    bool attachLate(QSqlDatabase& db) const;
+    QSqlDatabase connectionOf(const QString& role) const;
 };

@@ -2,9 +2,18 @@
 #include <QApplication>
 #include <QDir>
 #include <QSessionManager>
+#include <QSqlDatabase>
+#include <QTimer>
 
+#include <cstdio>
+#include <functional>
+#include <future>
 #include <memory>
+#include <thread>
 
+#include <sys/resource.h>
+
+#include "app/config.h"
 #include "app/dmst.h"
 #include "app/reservations.h"
 #include "app/termination.h"
@@ -12,6 +21,119 @@
 #include "ui/common/fm_disp_place.h"
 #include "ui/common/message_boxes.h"
 #include "ui/common/translations.h"
+
+namespace {
+
+double CpuMs(const rusage& u)
+{
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+// Calls `then` once, on the turn of the event loop after the first paint of
+// the widget it watches: the moment the widget is on the screen. A widget
+// that no platform paints (never exposed) gets it a little later all the same.
+class FirstPaint : public QObject {
+public:
+    FirstPaint(QWidget* w, std::function<void()> then) : then_(std::move(then))
+    {
+        w->installEventFilter(this);
+        QTimer::singleShot(kLatestMs, this, [this, w] {
+            w->removeEventFilter(this);
+            fire();
+        });
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            o->removeEventFilter(this);
+            QTimer::singleShot(0, this, [this] { fire(); });
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kLatestMs = 2000;
+    void fire()
+    {
+        if (fired_)
+            return;
+        fired_ = true;
+        then_();
+    }
+    std::function<void()> then_;
+    bool fired_ = false;
+};
+
+// The embedded engine costs some 20 ms on the first attachment of a process:
+// loading it and, the most of it, its search for the ICU libraries through
+// some 470 file names, which no setting of Firebird 3 shortens (see
+// README.md, "Start-up"). A thread makes that attachment to the station
+// database while the main form is being built and keeps it until the data
+// module has attached: the data module's attachment then finds the engine
+// and the database ready and costs a couple of milliseconds. The data module
+// attaches only once the thread's attachment is made: the engine lets an
+// attachment that meets another one still opening the same database sleep
+// for a whole second. Only for a
+// database in a file (embedded): a server's attachment gains nothing from
+// it. Nothing is reported from here; the data module says what fails.
+class EngineWarmUp {
+public:
+    explicit EngineWarmUp(const QString& workDir)
+    {
+        const StationIni ini = StationIni::read(QDir(workDir).filePath(QStringLiteral("station.ini")));
+        const QString path = ini.line(1);
+        if (!ini.exists || path.trimmed().isEmpty() || path.contains(QLatin1Char(':')))
+            return;
+        attached_ = attachedPromise_.get_future();
+        thread_ = std::thread([this, path, released = released_.get_future()] {
+            const QString name = QStringLiteral("engine-warm-up");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
+                db.setDatabaseName(path);
+                const bool open = db.open();
+                attachedPromise_.set_value();
+                if (open) {
+                    released.wait();
+                    db.close();
+                }
+            }
+            QSqlDatabase::removeDatabase(name);
+        });
+    }
+    ~EngineWarmUp()
+    {
+        Release();
+        if (thread_.joinable())
+            thread_.join();
+    }
+    EngineWarmUp(const EngineWarmUp&) = delete;
+    EngineWarmUp& operator=(const EngineWarmUp&) = delete;
+
+    // Waits until the thread's attachment is made (or has failed).
+    void WaitAttached()
+    {
+        if (attached_.valid())
+            attached_.wait();
+    }
+    // The data module has attached, or given up: the thread detaches.
+    void Release()
+    {
+        if (!releasedOnce_)
+            released_.set_value();
+        releasedOnce_ = true;
+    }
+
+private:
+    std::promise<void> attachedPromise_;
+    std::future<void> attached_;
+    std::promise<void> released_;
+    bool releasedOnce_ = false;
+    std::thread thread_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -21,8 +143,17 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dispatcher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Диспетчер"));
+    EngineWarmUp engine(QDir::currentPath());
     InstallRussianTranslations(app);
-    InstallMessageBoxes();
+    // DISPATCHER_EXIT_AT_LOGIN=1 is the start-up benchmark's switch
+    // (bench/bench_startup.cpp): messages are only logged, never shown in
+    // boxes that wait for a hand, and as soon as the login form has been
+    // painted the first time the program prints "login form shown" on stdout
+    // (with the processor time it has used so far, "cpu_ms=...")
+    // and ends with 0, nobody being logged in yet. Unset, nothing changes.
+    const bool exitAtLogin = qEnvironmentVariable("DISPATCHER_EXIT_AT_LOGIN") == QLatin1String("1");
+    if (!exitAtLogin)
+        InstallMessageBoxes();
     RegisterScreens();
 
     // A shutdown, a session manager's end and kill end every open loop (a
@@ -45,18 +176,34 @@ int main(int argc, char** argv)
     TFmDisp_Place main;
 
     dm = std::make_unique<TDmSt>();
-    const TDmSt::Startup started = dm->DataModuleCreate(QDir::currentPath());
+    // What the login needs first: the station database, the settings, the
+    // checks that can stop the start-up. The rest (the readiness message, the
+    // trips' creation dates) comes as soon as the login form is on the screen.
+    engine.WaitAttached();
+    const TDmSt::Startup started = dm->DataModuleOpen(QDir::currentPath());
+    engine.Release();
     if (ending)
         return 0;
     if (started != TDmSt::Startup::Ready)
         return 1;   // never let anyone work without the station database
 
     main.Attach(*dm);
-    // Reservations whose release time has come are released on every
-    // running workstation, whatever screen is open.
-    StartReservationExpiry(*dm, &main);
     // Closing the main form, by any means, logs out and ends the program.
     QObject::connect(&main, &QDialog::finished, &app, &QCoreApplication::quit);
+    FirstPaint shown(&main, [&] {
+        if (exitAtLogin) {
+            rusage used{};
+            getrusage(RUSAGE_SELF, &used);
+            std::printf("login form shown cpu_ms=%.1f\n", CpuMs(used));
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+            return;
+        }
+        dm->DataModuleReady();
+        // Reservations whose release time has come are released on every
+        // running workstation, whatever screen is open.
+        StartReservationExpiry(*dm, &main);
+    });
     main.showMaximized();
     const int rc = app.exec();
     main.Logout();

@@ -225,6 +225,24 @@ TEST_F(StartupTest, OnlyTripsWithoutCreationDateAreStamped)
     EXPECT_EQ(scalar(dm->DbReadTrans(), "SELECT CUR_DAT FROM CRUISE WHERE CRUISE = 2").toDate(), QDate(2020, 2, 3));
 }
 
+// The program shows its login form between the two halves: the first is
+// silent and writes nothing but what the settings need, the second says the
+// system is ready and stamps the trips.
+TEST_F(StartupTest, OpeningLeavesTheReadinessMessageAndTheStampingToTheSecondHalf)
+{
+    seed("INSERT INTO CRUISE (CRUISE, NOMER) VALUES (1, '101');\n"
+         "UPDATE CRUISE SET CUR_DAT = NULL WHERE CRUISE = 1;\nCOMMIT;\n");
+    db.writeStationIni({db.path(), "0"});
+    auto dm = makeDm();
+    ASSERT_EQ(dm->DataModuleOpen(db.dir()), TDmSt::Startup::Ready);
+    EXPECT_EQ(messages.shown, QStringList{});
+    EXPECT_TRUE(scalar(dm->DbReadTrans(), "SELECT CUR_DAT FROM CRUISE WHERE CRUISE = 1").isNull());
+
+    dm->DataModuleReady();
+    EXPECT_EQ(messages.shown, QStringList{TDmSt::MsgReady()});
+    EXPECT_EQ(scalar(dm->DbReadTrans(), "SELECT CUR_DAT FROM CRUISE WHERE CRUISE = 1").toDate(), QDate(2015, 5, 1));
+}
+
 TEST_F(StartupTest, ReportsDatabaseComesFromLineFiveElseTheSetting)
 {
     TestDb reports(TestDb::Kind::Reports);
