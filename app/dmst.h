@@ -113,8 +113,8 @@ public:
     // Runs the start-up sequence in `workDir` (which holds station.ini):
     // DataModuleOpen, then DataModuleReady when it is Ready.
     Startup DataModuleCreate(const QString& workDir);
-    // The start-up in two halves, for the program, which shows its login
-    // form in between. DataModuleOpen: station.ini, the station database,
+    // The start-up in two halves, for the program, which lets its engine
+    // warm-up go in between. DataModuleOpen: station.ini, the station database,
     // the settings record, the cash desk and the lines of station.ini;
     // everything that can stop the start-up. DataModuleReady: the readiness
     // message, the creation date of trips without one, the empty dispatch

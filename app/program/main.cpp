@@ -176,9 +176,9 @@ int main(int argc, char** argv)
     TFmDisp_Place main;
 
     dm = std::make_unique<TDmSt>();
-    // What the login needs first: the station database, the settings, the
-    // checks that can stop the start-up. The rest (the readiness message, the
-    // trips' creation dates) comes as soon as the login form is on the screen.
+    // What can stop the start-up first (the station database, the settings,
+    // the cash desk), then the readiness message and the trips' creation
+    // dates, before the login form as always.
     engine.WaitAttached();
     const TDmSt::Startup started = dm->DataModuleOpen(QDir::currentPath());
     engine.Release();
@@ -186,24 +186,25 @@ int main(int argc, char** argv)
         return 0;
     if (started != TDmSt::Startup::Ready)
         return 1;   // never let anyone work without the station database
+    dm->DataModuleReady();
+    if (ending)
+        return 0;   // ended while the readiness message was shown
 
     main.Attach(*dm);
+    // Reservations whose release time has come are released on every
+    // running workstation, whatever screen is open.
+    StartReservationExpiry(*dm, &main);
     // Closing the main form, by any means, logs out and ends the program.
     QObject::connect(&main, &QDialog::finished, &app, &QCoreApplication::quit);
-    FirstPaint shown(&main, [&] {
-        if (exitAtLogin) {
+    std::unique_ptr<FirstPaint> shown;
+    if (exitAtLogin)
+        shown = std::make_unique<FirstPaint>(&main, [] {
             rusage used{};
             getrusage(RUSAGE_SELF, &used);
             std::printf("login form shown cpu_ms=%.1f\n", CpuMs(used));
             std::fflush(stdout);
             QCoreApplication::exit(0);
-            return;
-        }
-        dm->DataModuleReady();
-        // Reservations whose release time has come are released on every
-        // running workstation, whatever screen is open.
-        StartReservationExpiry(*dm, &main);
-    });
+        });
     main.showMaximized();
     const int rc = app.exec();
     main.Logout();
