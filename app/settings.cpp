@@ -145,6 +145,9 @@ bool SettingsRecord::load(QSqlError* error)
     QSqlQuery q(read_);
     if (!exec(q, QStringLiteral("SELECT * FROM SETTING ORDER BY SETTING"), {}, error))
         return false;
+    // The record with the values of the first row, if any, read once: the
+    // driver asks the catalogue about every NUMERIC column each time.
+    const bool hasRow = q.next();
     record_ = q.record();
     for (const SettingKey& k : Setting::Stored()) {
         if (record_.indexOf(k.name()) < 0) {
@@ -154,11 +157,7 @@ bool SettingsRecord::load(QSqlError* error)
             return false;
         }
     }
-    key_ = 0;
-    if (q.next()) {
-        record_ = q.record();
-        key_ = record_.value(QStringLiteral("SETTING")).toInt();
-    }
+    key_ = hasRow ? record_.value(QStringLiteral("SETTING")).toInt() : 0;
     q.clear();
     nStation_.clear();
     if (key_ != 0 && !value(Setting::STATION).isNull()) {
