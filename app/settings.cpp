@@ -3,6 +3,7 @@
 #include "db/sql.h"
 
 #include <QSqlField>
+#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace Setting {
@@ -145,10 +146,15 @@ bool SettingsRecord::load(QSqlError* error)
     QSqlQuery q(read_);
     if (!exec(q, QStringLiteral("SELECT * FROM SETTING ORDER BY SETTING"), {}, error))
         return false;
-    // The record with the values of the first row, if any, read once: the
-    // driver asks the catalogue about every NUMERIC column each time.
+    // The columns from the catalogue in one look-up (the driver's record of
+    // a result asks it once per NUMERIC column), the values of the first row
+    // by position: SELECT * gives the columns in the catalogue's order.
     const bool hasRow = q.next();
-    record_ = q.record();
+    record_ = read_.driver()->record(QStringLiteral("SETTING"));
+    if (record_.isEmpty())
+        record_ = q.record();
+    for (int i = 0; hasRow && i < record_.count(); ++i)
+        record_.setValue(i, q.value(i));
     for (const SettingKey& k : Setting::Stored()) {
         if (record_.indexOf(k.name()) < 0) {
             if (error)
