@@ -2,8 +2,8 @@
    timetable, the buses of the routes, passenger moves and sales.
 
    INF_CRUISE_DAT ('date') lists, one row per trip:
-   - every trip that runs on the date (TRIP_RUNS_ON, the rules of
-     RET_INF_VIEW) and already existed then (CUR_DAT empty or not after the
+   - every trip that runs on the date (the rules of TRIP_RUNS_ON and
+     RET_INF_VIEW, written out in the statement) and already existed then (CUR_DAT empty or not after the
      date);
    - every trip that has a trip sheet on the date, whether or not it runs:
      a sheet with its tickets never disappears from the list.
@@ -127,22 +127,34 @@ RETURNS (
 AS
 DECLARE OWN INTEGER;
 DECLARE DOP_DAY SMALLINT;
+DECLARE D SMALLINT;
+DECLARE MD INTEGER;
+DECLARE WEEK_DAY VARCHAR(3);
+DECLARE DATE_ITEM VARCHAR(12);
 DECLARE DOP_SEAT INTEGER;
-DECLARE LO INTEGER;
-DECLARE HI INTEGER;
 DECLARE PREV INTEGER = -1;
 BEGIN
   OWN = (SELECT FIRST 1 STATION FROM SETTING ORDER BY SETTING);
   /* Most dates have no cancelled or added runs at all: then no trip needs
      to look for its own. */
   DOP_DAY = IIF(EXISTS(SELECT 1 FROM CRUISE_DOP WHERE DAT_INF = :IDAT AND KOD IN (1, 3)), 1, 0);
+  /* What the periodicity codes ask of the date, once. */
+  D = EXTRACT(DAY FROM IDAT);
+  MD = EXTRACT(MONTH FROM IDAT) * 100 + D;
+  WEEK_DAY = ',' || DECODE(EXTRACT(WEEKDAY FROM IDAT), 0, 7, EXTRACT(WEEKDAY FROM IDAT)) || ',';
+  DATE_ITEM = '#' || LPAD(D, 2, '0') || '.' || LPAD(EXTRACT(MONTH FROM IDAT), 2, '0') || '.'
+              || EXTRACT(YEAR FROM IDAT) || '#';
   /* One statement: the trips of the list are chosen first, then joined to
-     their route, model and first and last stop. Each further lookup is made
-     only when its value is needed: the departure from this station when the
-     sheet has none (from the first stop's times when that is this station,
-     as for most trips), the moves only for a sheet that has any. A broken stop chain
-     with several first or last stops repeats a trip in consecutive rows:
-     the repeats are skipped. */
+     their route, model and first and last stop. Whether a trip runs is the
+     rule of TRIP_RUNS_ON (proc_periodicity.sql) written out in the
+     statement: a function call for every trip costs more than the rest of
+     its row. The trip's cancelled or added run of the date is looked up
+     only on a date that has any.
+     Each further lookup is made only when its value is needed: the
+     departure from this station when the sheet has none (from the first
+     stop's times when that is this station, as for most trips), the moves
+     only for a sheet. A broken stop chain with several first or last stops
+     repeats a trip in consecutive rows: the repeats are skipped. */
   FOR SELECT C.CRUISE, C.NOMER, R.NAME, C.VID, C.VID_PERIOD, C.PERIOD,
              IIF(C.WMARK_BUS IS NULL, M.NAME, C.NMARK_BUS),
              IIF(COALESCE(C.WTRANSIT, C.TRANSIT) = 'T', 'T', 'F'),
@@ -176,17 +188,66 @@ BEGIN
           LEFT JOIN CRUISE_WORK W ON W.CRUISE = T.CRUISE AND W.DAT = :IDAT
           WHERE W.CRUISE_WORK IS NOT NULL
              OR (T.VID_PERIOD IS NOT NULL AND (T.CUR_DAT IS NULL OR T.CUR_DAT <= :IDAT)
-                 /* a daily trip without a season on a date without exceptions
-                    runs within its dates (the rules of TRIP_RUNS_ON, without
-                    the call); every other trip asks TRIP_RUNS_ON */
-                 AND IIF(T.VID_PERIOD = 0 AND :DOP_DAY = 0 AND T.ANNUALLY IS DISTINCT FROM 'T',
-                         (T.INDAT IS NULL OR T.INDAT <= :IDAT) AND (T.OUTDAT IS NULL OR T.OUTDAT >= :IDAT),
-                         TRIP_RUNS_ON(T.VID_PERIOD, T.PERIOD, T.INDAT, T.OUTDAT, COALESCE(T.INDAT, T.CUR_DAT),
-                                      T.ANNUALLY, T.IN_M, T.IN_D, T.OUT_M, T.OUT_D,
-                                      IIF(:DOP_DAY = 0, NULL,
-                                          (SELECT MIN(D.KOD) FROM CRUISE_DOP D
-                                           WHERE D.CRUISE = T.CRUISE AND D.DAT_INF = :IDAT AND D.KOD IN (1, 3))),
-                                      :IDAT) = 1))) C
+                 AND (T.INDAT IS NULL OR T.INDAT <= :IDAT) AND (T.OUTDAT IS NULL OR T.OUTDAT >= :IDAT)
+                 AND CASE (IIF(:DOP_DAY = 0, NULL,
+                               (SELECT MIN(X.KOD) FROM CRUISE_DOP X
+                                WHERE X.CRUISE = T.CRUISE AND X.DAT_INF = :IDAT AND X.KOD IN (1, 3))))
+                       /* a cancelled run, or an added one (a cancelled run wins) */
+                       WHEN 1 THEN 0
+                       WHEN 3 THEN 1
+                       ELSE CASE
+                       /* outside the season */
+                       WHEN T.ANNUALLY = 'T'
+                            AND IIF(COALESCE(T.IN_M, 1) * 100 + COALESCE(T.IN_D, 1)
+                                      <= COALESCE(T.OUT_M, 12) * 100
+                                         + COALESCE(T.OUT_D, DECODE(COALESCE(T.OUT_M, 12), 2, 29, 4, 30, 6, 30,
+                                                                    9, 30, 11, 30, 31)),
+                                    :MD BETWEEN COALESCE(T.IN_M, 1) * 100 + COALESCE(T.IN_D, 1)
+                                            AND COALESCE(T.OUT_M, 12) * 100
+                                                + COALESCE(T.OUT_D, DECODE(COALESCE(T.OUT_M, 12), 2, 29, 4, 30,
+                                                                           6, 30, 9, 30, 11, 30, 31)),
+                                    :MD >= COALESCE(T.IN_M, 1) * 100 + COALESCE(T.IN_D, 1)
+                                      OR :MD <= COALESCE(T.OUT_M, 12) * 100
+                                                + COALESCE(T.OUT_D, DECODE(COALESCE(T.OUT_M, 12), 2, 29, 4, 30,
+                                                                           6, 30, 9, 30, 11, 30, 31)))
+                                IS NOT TRUE
+                         THEN 0
+                       WHEN T.VID_PERIOD = 0 THEN 1
+                       WHEN :IDAT IS NULL THEN 0
+                       WHEN T.VID_PERIOD = 6 THEN IIF(MOD(:D, 2) = 1 AND :D <> 31, 1, 0)
+                       WHEN T.VID_PERIOD = 7 THEN IIF(MOD(:D, 2) = 0, 1, 0)
+                       WHEN T.VID_PERIOD = 13 THEN IIF(MOD(:D, 2) = 1 AND :D <> 1, 1, 0)
+                       WHEN T.VID_PERIOD = 14 THEN IIF(MOD(:D, 2) = 1, 1, 0)
+                       WHEN T.VID_PERIOD = 2 THEN
+                         IIF(POSITION(:WEEK_DAY IN ',' || REPLACE(COALESCE(T.PERIOD, ''), ' ', '') || ',') > 0, 1, 0)
+                       WHEN T.VID_PERIOD = 3 THEN
+                         IIF(POSITION(:WEEK_DAY IN ',' || REPLACE(COALESCE(T.PERIOD, ''), ' ', '') || ',') > 0, 0, 1)
+                       WHEN T.VID_PERIOD = 10 THEN
+                         IIF(POSITION(:DATE_ITEM IN '#' || REPLACE(COALESCE(T.PERIOD, ''), ' ', '') || '#') > 0, 1, 0)
+                       /* every fourth odd (even) day of the month, in the series of
+                          the start day or of the day after it */
+                       WHEN T.VID_PERIOD = 8 THEN
+                         IIF(MOD(:D, 2) = 1 AND :D <> 31
+                             AND MOD(:D - COALESCE(EXTRACT(DAY FROM COALESCE(T.INDAT, T.CUR_DAT)), 1)
+                                     - 1 + MOD(COALESCE(EXTRACT(DAY FROM COALESCE(T.INDAT, T.CUR_DAT)), 1), 2)
+                                     + 32, 4) = 0, 1, 0)
+                       WHEN T.VID_PERIOD = 9 THEN
+                         IIF(MOD(:D, 2) = 0
+                             AND MOD(:D - COALESCE(EXTRACT(DAY FROM COALESCE(T.INDAT, T.CUR_DAT)), 2)
+                                     - MOD(COALESCE(EXTRACT(DAY FROM COALESCE(T.INDAT, T.CUR_DAT)), 2), 2)
+                                     + 32, 4) = 0, 1, 0)
+                       /* day counts from the start date */
+                       WHEN T.VID_PERIOD = 1 THEN
+                         IIF(MOD(MOD(:IDAT - COALESCE(T.INDAT, T.CUR_DAT, DATE '2000-01-01'), 2) + 2, 2) = 0, 1, 0)
+                       WHEN T.VID_PERIOD = 4 THEN
+                         IIF(MOD(MOD(:IDAT - COALESCE(T.INDAT, T.CUR_DAT, DATE '2000-01-01'), 4) + 4, 4) = 0, 1, 0)
+                       WHEN T.VID_PERIOD = 11 THEN
+                         IIF(MOD(MOD(:IDAT - COALESCE(T.INDAT, T.CUR_DAT, DATE '2000-01-01'), 3) + 3, 3) = 0, 1, 0)
+                       WHEN T.VID_PERIOD = 12 THEN
+                         IIF(MOD(MOD(:IDAT - COALESCE(T.INDAT, T.CUR_DAT, DATE '2000-01-01'), 3) + 3, 3) < 2, 1, 0)
+                       ELSE 0
+                     END
+                     END = 1)) C
         LEFT JOIN ROUTE R ON R.ROUTE = C.ROUTE
         /* the trip's model, for a trip without a sheet or a sheet without one */
         LEFT JOIN MARK_BUS M ON M.MARK_BUS = IIF(C.WMARK_BUS IS NULL, C.MARK_BUS, NULL)
@@ -206,9 +267,9 @@ BEGIN
     BEGIN
       /* seats IN_SEAT .. OUT_SEAT of SEAT (0 or empty: no bound), plus the
          sheet's extra seats */
-      HI = IIF(ROUT_SEAT > 0 AND ROUT_SEAT < SEAT, ROUT_SEAT, COALESCE(SEAT, 0));
-      LO = IIF(RIN_SEAT > 1, RIN_SEAT, 1);
-      RSEAT_FOR_SEL = IIF(HI >= LO, HI - LO + 1, 0) + COALESCE(DOP_SEAT, 0);
+      RSEAT_FOR_SEL = MAXVALUE(IIF(ROUT_SEAT > 0 AND ROUT_SEAT < SEAT, ROUT_SEAT, COALESCE(SEAT, 0))
+                               - IIF(RIN_SEAT > 1, RIN_SEAT, 1) + 1, 0)
+                      + COALESCE(DOP_SEAT, 0);
       SUSPEND;
     END
     PREV = CRUISE;

@@ -1,9 +1,12 @@
 /* Which dates a trip runs on.
 
    RET_INF_VIEW (ICRUISE, ICURDAT) -> RRET = 1 when the trip runs on the
-   date, else 0. It is the only place that reads the periodicity; the day
-   list (INF_CRUISE_DAT) applies the same function, TRIP_RUNS_ON, to every
-   trip. The rules, in the order they are applied:
+   date, else 0, through TRIP_RUNS_ON. The day list (INF_CRUISE_DAT) applies
+   the same rules written out in its statement, since a function call per
+   trip costs more than the rest of the list's row: a change of the rules
+   is made in both (a test compares the two on every date of sixteen
+   months for every case of the rules).
+   The rules, in the order they are applied:
 
    1. VID_PERIOD NULL: the trip is cancelled and never runs, whatever else
       is set.
