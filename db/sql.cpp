@@ -117,17 +117,34 @@ qint64 StatementCount()
     return g_statements.load();
 }
 
-bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
+namespace {
+
+void bindAll(QSqlQuery& q, std::initializer_list<Bind> binds)
+{
+    for (const Bind& b : binds) {
+        if (b.name.isEmpty())
+            q.addBindValue(b.value);
+        else
+            q.bindValue(b.name.startsWith(QLatin1Char(':')) ? b.name : QLatin1Char(':') + b.name, b.value);
+    }
+}
+
+void bindAll(QSqlQuery& q, const QVariantList& binds)
+{
+    for (const QVariant& v : binds)
+        q.addBindValue(v);
+}
+
+// Runs the prepared (or to be prepared) statement `q` with its values bound
+// by `bind`; a failure is noted on its database, handed to *error and
+// logged with the statement text, never the values.
+bool run(QSqlQuery& q, const QString& sql, bool prepare, const std::function<void(QSqlQuery&)>& bind,
+         QSqlError* error)
 {
     ++g_statements;
-    bool ok = q.prepare(sql);
+    bool ok = !prepare || q.prepare(sql);
     if (ok) {
-        for (const Bind& b : binds) {
-            if (b.name.isEmpty())
-                q.addBindValue(b.value);
-            else
-                q.bindValue(b.name.startsWith(QLatin1Char(':')) ? b.name : QLatin1Char(':') + b.name, b.value);
-        }
+        bind(q);
         TStatementScope running(q.driver());
         ok = q.exec();
     }
@@ -141,24 +158,16 @@ bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, Q
     return ok;
 }
 
+}  // namespace
+
+bool exec(QSqlQuery& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
+{
+    return run(q, sql, true, [&binds](QSqlQuery& query) { bindAll(query, binds); }, error);
+}
+
 bool exec(QSqlQuery& q, const QString& sql, const QVariantList& binds, QSqlError* error)
 {
-    ++g_statements;
-    bool ok = q.prepare(sql);
-    if (ok) {
-        for (const QVariant& v : binds)
-            q.addBindValue(v);
-        TStatementScope running(q.driver());
-        ok = q.exec();
-    }
-    if (!ok) {
-        QSqlError e = q.lastError();
-        noteFailure(databaseOf(q), &e);
-        if (error)
-            *error = e;
-        qCWarning(lcSql).noquote() << "statement failed:" << e.text() << "\n" << sql;
-    }
-    return ok;
+    return run(q, sql, true, [&binds](QSqlQuery& query) { bindAll(query, binds); }, error);
 }
 
 TStatement::TStatement(QSqlDatabase db) : db_(std::move(db)), query_(std::make_shared<QSqlQuery>(db_)) {}
@@ -190,27 +199,15 @@ bool TStatement::exec(const QString& sql, const std::function<void(QSqlQuery&)>&
 {
     if (sql != sql_ || !cache_ || !prepared_)
         acquire(sql);
-    ++g_statements;
-    QSqlQuery& q = *query_;
-    bool ok = true;
-    if (!prepared_) {
+    const bool prepare = !prepared_;
+    if (prepare)
         ++g_prepared;
-        ok = q.prepare(sql_);
-        prepared_ = ok && cache_;
-        if (prepared_)
-            cache_->prepared.insert(sql_);
-    }
-    if (ok) {
-        bind(q);
-        TStatementScope running(q.driver());
-        ok = q.exec();
+    const bool ok = run(*query_, sql_, prepare, bind, error);
+    if (ok && prepare && cache_) {
+        prepared_ = true;
+        cache_->prepared.insert(sql_);
     }
     if (!ok) {
-        QSqlError e = q.lastError();
-        noteFailure(databaseOf(q), &e);
-        if (error)
-            *error = e;
-        qCWarning(lcSql).noquote() << "statement failed:" << e.text() << "\n" << sql_;
         // Prepared afresh next time, whatever went wrong.
         if (cache_) {
             const auto it = cache_->queries.constFind(sql_);
@@ -228,29 +225,12 @@ bool TStatement::exec(const QString& sql, const std::function<void(QSqlQuery&)>&
 
 bool exec(TStatement& q, const QString& sql, std::initializer_list<Bind> binds, QSqlError* error)
 {
-    return q.exec(
-        sql,
-        [&binds](QSqlQuery& query) {
-            for (const Bind& b : binds) {
-                if (b.name.isEmpty())
-                    query.addBindValue(b.value);
-                else
-                    query.bindValue(b.name.startsWith(QLatin1Char(':')) ? b.name : QLatin1Char(':') + b.name,
-                                    b.value);
-            }
-        },
-        error);
+    return q.exec(sql, [&binds](QSqlQuery& query) { bindAll(query, binds); }, error);
 }
 
 bool exec(TStatement& q, const QString& sql, const QVariantList& binds, QSqlError* error)
 {
-    return q.exec(
-        sql,
-        [&binds](QSqlQuery& query) {
-            for (const QVariant& v : binds)
-                query.addBindValue(v);
-        },
-        error);
+    return q.exec(sql, [&binds](QSqlQuery& query) { bindAll(query, binds); }, error);
 }
 
 qint64 PreparedCount()
