@@ -182,8 +182,14 @@ void TDmSt::DataModuleReady()
     Messages::Show(MsgReady());
     QSqlError err;
 
-    // Trips that never had a creation date get 1 May 2015.
-    {
+    // Trips that never had a creation date get 1 May 2015. Asked first on
+    // the attachment the start-up already has: after the first start there
+    // are none, and nothing need be written (nor the write role attached).
+    if (scalar(DBTrans(), QStringLiteral("SELECT COUNT(*) FROM RDB$DATABASE\n"
+                                         "WHERE EXISTS(SELECT 1 FROM CRUISE WHERE CUR_DAT IS NULL)"),
+               {}, 1)
+            .toInt()
+        > 0) {
         Transaction tx(DbFastTrans());
         if (!execOn(DbFastTrans(),
                     QStringLiteral("UPDATE CRUISE\nSET CUR_DAT = '01.05.2015'\nWHERE CUR_DAT IS NULL"), {}, &err)
