@@ -41,12 +41,14 @@ class TStatementCache {
 public:
     QHash<QString, std::shared_ptr<QSqlQuery>> queries;
     QSet<QString> prepared;
+    quint64 serial = 0;  // which transaction: a statement kept past its end never counts as prepared
 };
 
 namespace {
 // The statement cache of the transaction under way on each connection of
 // this thread.
 thread_local QHash<QString, TStatementCache*> t_caches;
+thread_local quint64 t_serial = 0;
 std::atomic<qint64> g_prepared{0};
 }  // namespace
 
@@ -62,6 +64,7 @@ Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
     }
     if (!t_caches.contains(db_.connectionName())) {
         statements_ = std::make_unique<TStatementCache>();
+        statements_->serial = ++t_serial;
         t_caches.insert(db_.connectionName(), statements_.get());
     }
 }
@@ -187,6 +190,7 @@ void TStatement::acquire(const QString& sql)
         if (slot == query_ || slot.use_count() == 1) {  // not being read by another TStatement
             query_ = slot;
             cache_ = *cache;
+            serial_ = cache_->serial;
             prepared_ = cache_->prepared.contains(sql);
             return;
         }
@@ -197,7 +201,9 @@ void TStatement::acquire(const QString& sql)
 
 bool TStatement::exec(const QString& sql, const std::function<void(QSqlQuery&)>& bind, QSqlError* error)
 {
-    if (sql != sql_ || !cache_ || !prepared_)
+    // Reused as it stands only inside the transaction it was prepared in.
+    const TStatementCache* current = t_caches.value(db_.connectionName(), nullptr);
+    if (sql != sql_ || !cache_ || !prepared_ || cache_ != current || current->serial != serial_)
         acquire(sql);
     const bool prepare = !prepared_;
     if (prepare)

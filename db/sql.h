@@ -104,6 +104,7 @@ private:
     std::shared_ptr<QSqlQuery> query_;
     bool prepared_ = false;
     TStatementCache* cache_ = nullptr;
+    quint64 serial_ = 0;
     void acquire(const QString& sql);
 };
 

@@ -2,6 +2,8 @@
 // seeing its own values and the transaction's own writes.
 #include "support/proc_support.h"
 
+#include <memory>
+
 namespace {
 
 class Statement : public ProcDbTest {};
@@ -58,6 +60,29 @@ TEST_F(Statement, PreparedOncePerTransactionAndNeverSharedWhileRead)
     ASSERT_TRUE(sel.next());
     EXPECT_EQ(sel.value(0).toString(), QStringLiteral("Озёрск"));
     EXPECT_EQ(PreparedCount() - before, 1);
+}
+
+TEST_F(Statement, KeptPastItsTransactionItIsPreparedAgain)
+{
+    seed("INSERT INTO STATION (STATION, NAME, KOD) VALUES (5, 'Озёрск', '0610005');");
+    const QString rename = QStringLiteral("UPDATE STATION SET NAME = ? WHERE STATION = 5");
+    TStatement kept(conn);
+    {
+        Transaction tx(conn);
+        ASSERT_TRUE(exec(kept, rename, {QStringLiteral("Первое")}));
+        ASSERT_TRUE(tx.commit());
+    }
+    for (const char* name : {"Второе", "Третье"}) {  // in the next transaction, then outside any
+        std::unique_ptr<Transaction> tx = QLatin1String(name) == QLatin1String("Второе")
+                                              ? std::make_unique<Transaction>(conn)
+                                              : nullptr;
+        const qint64 before = PreparedCount();
+        EXPECT_TRUE(exec(kept, rename, {QString::fromUtf8(name)})) << name;
+        EXPECT_EQ(PreparedCount() - before, 1) << name;
+        if (tx)
+            ASSERT_TRUE(tx->commit());
+        EXPECT_EQ(scalar(conn, "SELECT NAME FROM STATION WHERE STATION = 5").toString(), QString::fromUtf8(name));
+    }
 }
 
 TEST_F(Statement, OutsideATransactionEveryRunIsPreparedAndCommitted)
