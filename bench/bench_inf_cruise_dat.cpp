@@ -30,6 +30,7 @@
 // changed procedure can be tried on it); --only: one station; --list: time
 // another statement with one date parameter in place of the list.
 #include "support/large_station.h"
+#include "support/stats.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -138,15 +139,6 @@ long long fetchesOfOneRun(const QSqlDatabase& db, const char* sql, const QDate& 
     return f1 - f0;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double smallest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 // Times one station and date; prints one block. False on a database error.
 bool compare(const QSqlDatabase& db, const char* station, const char* what, int daysAhead, int pairs,
              double target)
@@ -178,9 +170,9 @@ bool compare(const QSqlDatabase& db, const char* station, const char* what, int 
     const long long floorFetches = fetchesOfOneRun(db, kFloor, day);
     std::printf("%s, %s: %ld rows (floor %ld), %d pairs\n", station, what, listRows, floorRows, pairs);
     std::printf("  by CPU time:  median %.2f x the floor, smallest %.2f x (list %.1f ms, floor %.1f ms)\n",
-                median(ratioCpu), smallest(ratioCpu), median(listCpu), median(floorCpu));
+                Median(ratioCpu), Smallest(ratioCpu), Median(listCpu), Median(floorCpu));
     std::printf("  by wall time: median %.2f x the floor, smallest %.2f x (list %.1f ms, floor %.1f ms)\n",
-                median(ratioWall), smallest(ratioWall), median(listWall), median(floorWall));
+                Median(ratioWall), Smallest(ratioWall), Median(listWall), Median(floorWall));
     std::printf("  page fetches: list %lld, floor %lld; target at most %.1f x\n", listFetches, floorFetches,
                 target);
     std::fflush(stdout);

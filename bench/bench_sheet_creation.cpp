@@ -11,6 +11,7 @@
 //
 //   bench_bench_sheet_creation [pairs]    (default 5)
 #include "support/large_station.h"
+#include "support/stats.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -39,13 +40,8 @@ constexpr int kDays = 31;
 
 struct Times {
     std::vector<double> ms;
-    double median() const
-    {
-        std::vector<double> v = ms;
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
-    double fastest() const { return ms.empty() ? 0 : *std::min_element(ms.begin(), ms.end()); }
+    double median() const { return Median(ms); }
+    double fastest() const { return Smallest(ms); }
 };
 
 bool fail(const char* what, const QSqlError& e)

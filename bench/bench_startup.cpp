@@ -23,6 +23,8 @@
 //
 // --program measures another build of the workstation (an older one, to
 // compare). QT_QPA_PLATFORM is passed on; when unset, "offscreen".
+#include "support/stats.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -180,15 +182,6 @@ double TimeToFirstWindow(const std::vector<std::string>& argv, const std::string
     return shown;
 }
 
-double Median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double Min(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -258,16 +251,16 @@ int main(int argc, char** argv)
     }
 
     std::printf("start-up to the first window, %d pairs (program, floor), ms\n", pairs);
-    std::printf("  program  median %7.1f  min %7.1f   (%s)\n", Median(programMs), Min(programMs), program.c_str());
-    std::printf("  floor    median %7.1f  min %7.1f   (Qt window + one attachment)\n", Median(floorMs), Min(floorMs));
+    std::printf("  program  median %7.1f  min %7.1f   (%s)\n", Median(programMs), Smallest(programMs), program.c_str());
+    std::printf("  floor    median %7.1f  min %7.1f   (Qt window + one attachment)\n", Median(floorMs), Smallest(floorMs));
     std::printf("  ratio    median %7.2f  min %7.2f\n", Median(programMs) / Median(floorMs),
-                Min(programMs) / Min(floorMs));
+                Smallest(programMs) / Smallest(floorMs));
     if (programCpu.size() == programMs.size()) {
         std::printf("processor time until then, ms (all threads)\n");
-        std::printf("  program  median %7.1f  min %7.1f\n", Median(programCpu), Min(programCpu));
-        std::printf("  floor    median %7.1f  min %7.1f\n", Median(floorCpu), Min(floorCpu));
+        std::printf("  program  median %7.1f  min %7.1f\n", Median(programCpu), Smallest(programCpu));
+        std::printf("  floor    median %7.1f  min %7.1f\n", Median(floorCpu), Smallest(floorCpu));
         std::printf("  ratio    median %7.2f  min %7.2f\n", Median(programCpu) / Median(floorCpu),
-                    Min(programCpu) / Min(floorCpu));
+                    Smallest(programCpu) / Smallest(floorCpu));
     }
     return 0;
 }
