@@ -2,22 +2,12 @@
 // releasing.
 #include "tickets/fm_bron_seat.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
-#include <QStatusBar>
-#include <QTableView>
 #include <QTableWidget>
 #include <QThread>
-#include <QTimer>
-#include <QVBoxLayout>
 
 #include <cstdint>
 
@@ -29,9 +19,6 @@
 #include "db/procedures.h"
 #include "db/sql.h"
 #include "ui/common/entry_fields.h"
-#include "ui/common/grid.h"
-#include "ui/common/input_rules.h"
-#include "ui/common/pickers.h"
 #include "util/utils.h"
 
 namespace {
