@@ -10,6 +10,7 @@ INPUT station/generators.sql;
 INPUT station/triggers.sql;
 INPUT station/indexes.sql;
 INPUT station/procedures.sql;
+INPUT station/derived.sql;
 INPUT station/events.sql;
 
 COMMIT;

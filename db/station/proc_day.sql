@@ -42,7 +42,7 @@
    nor a blocked seat. A station other than 0 keeps the tickets sold on
    behalf of that station (TICKET.STATION). */
 
-CREATE VIEW INF_CRUISE (
+CREATE OR ALTER VIEW INF_CRUISE (
   RCRUISE, RNOMER, RROUTE, RNROUTE, RCARRIER, RNCARRIER, RMARK_BUS, RNMARK_BUS, RSEAT, RBUS, RNBUS,
   RVID, RVID_PERIOD, RPERIOD, RINDAT, ROUTDAT, RANNUALLY, RIN_M, RIN_D, ROUT_M, ROUT_D,
   RTIME_IN, RTIME_DEP, RTIME_ARR, RTIME_DEP_BEGIN, RTIME_SORT, RFIRST, RLAST,
@@ -84,7 +84,7 @@ FROM (
 ) X;
 
 /* Buses assigned to routes, with the route's official number to filter on. */
-CREATE VIEW INF_ROUTE_BUS (
+CREATE OR ALTER VIEW INF_ROUTE_BUS (
   RROUTE_BUS, RROUTE, RNOMER_MNST, RBUS, RNOMER, RMARK_BUS, RNMARK_BUS, RSEAT,
   RCARRIER, RNCARRIER, RCARRIER_REP)
 AS
@@ -100,7 +100,7 @@ LEFT JOIN CARRIER K ON K.CARRIER = B.CARRIER;
 /* Passenger moves: the sheet a ticket was moved to (RCRUISE_WORK, its trip,
    number and date, the new seat RSEAT) and the sheet it left
    (RL_CRUISE_WORK, RNOMER_OLD, RDAT_OLD, RSEAT_OLD). */
-CREATE VIEW INF_TRANS_TICKET (
+CREATE OR ALTER VIEW INF_TRANS_TICKET (
   RTRANSPLAN, RTICKET, RCRUISE_WORK, RL_CRUISE_WORK, RSEAT, RSEAT_OLD, RCRUISE, RNOMER, RDAT,
   RCRUISE_OLD, RNOMER_OLD, RDAT_OLD, RCHECK_INF, RTO_ST, RNTO_ST, RDAT_TRANS)
 AS
@@ -150,21 +150,15 @@ BEGIN
      statement: a function call for every trip costs more than the rest of
      its row. The trip's cancelled or added run of the date is looked up
      only on a date that has any.
-     Each further lookup is made only when its value is needed: the
-     departure from this station when the sheet has none (from the first
-     stop's times when that is this station, as for most trips), the moves
-     only for a sheet. A broken stop chain with several first or last stops
-     repeats a trip in consecutive rows: the repeats are skipped. */
+     The departure from this station (CRUISE.TIME_DEP_ST) and the moves off
+     a sheet (CRUISE_WORK.KOL_TRANS) are stored by triggers (derived.sql),
+     not looked up for every row. A broken stop chain with several first or
+     last stops repeats a trip in consecutive rows: the repeats are
+     skipped. */
   FOR SELECT C.CRUISE, C.NOMER, R.NAME, C.VID, C.VID_PERIOD, C.PERIOD,
              IIF(C.WMARK_BUS IS NULL, M.NAME, C.NMARK_BUS),
              IIF(COALESCE(C.WTRANSIT, C.TRANSIT) = 'T', 'T', 'F'),
-             COALESCE(C.WTIME_DEP,
-                      IIF(F.STATION = :OWN,
-                          (SELECT FIRST 1 NULLIF(T.OUT_TIME, TIME '00:00') FROM STAY_TIME T WHERE T.STAY = F.STAY),
-                          (SELECT FIRST 1 NULLIF(T.OUT_TIME, TIME '00:00')
-                           FROM STAY S JOIN STAY_TIME T ON T.STAY = S.STAY
-                           WHERE S.CRUISE = C.CRUISE AND S.STATION = :OWN)),
-                      NULLIF(C.TIME_DEP, TIME '00:00')),
+             COALESCE(C.WTIME_DEP, C.TIME_DEP_ST, NULLIF(C.TIME_DEP, TIME '00:00')),
              C.TIME_OBR, C.STATUS, C.TIME_DEP_FACT, C.INDAT, C.OUTDAT,
              IIF(C.CRUISE_WORK IS NOT NULL, C.WSEAT, IIF(C.TRANSIT = 'T', 0, COALESCE(M.SEAT, C.SEAT))),
              CASE WHEN L.STATION = :OWN AND C.REVERSE IS DISTINCT FROM 'T' THEN CAST('*****' AS VARCHAR(7))
@@ -173,17 +167,16 @@ BEGIN
              END,
              COALESCE(F.STATION, 0), COALESCE(L.STATION, 0),
              IIF(C.CLOSED = 'T', 'T', 'F'), COALESCE(C.TICKET_SEL, 0), COALESCE(C.CRUISE_WORK, 0),
-             IIF(C.CRUISE_WORK IS NOT NULL AND EXISTS(SELECT 1 FROM TRANSPLAN P WHERE P.L_CRUISE_WORK = C.CRUISE_WORK),
-                 (SELECT COUNT(*) FROM TRANSPLAN P WHERE P.L_CRUISE_WORK = C.CRUISE_WORK), 0),
+             COALESCE(C.KOL_TRANS, 0),
              IIF(C.REVERSE = 'T', 'T', 'F'), COALESCE(C.TICKET_BRON, 0), C.PR,
              IIF(C.BAGGAGE_FIX = 'T', 'T', 'F'), C.IN_SEAT, C.OUT_SEAT, C.DOP_SEAT
         FROM (
           /* the trips of the list, before anything is looked up for them */
           SELECT T.CRUISE, T.NOMER, T.ROUTE, T.VID, T.VID_PERIOD, T.PERIOD, T.INDAT, T.OUTDAT, T.MARK_BUS,
-                 T.SEAT, T.TRANSIT, T.REVERSE, T.PR, T.BAGGAGE_FIX, T.IN_SEAT, T.OUT_SEAT, T.TIME_DEP,
+                 T.SEAT, T.TRANSIT, T.REVERSE, T.PR, T.BAGGAGE_FIX, T.IN_SEAT, T.OUT_SEAT, T.TIME_DEP, T.TIME_DEP_ST,
                  W.CRUISE_WORK, W.MARK_BUS AS WMARK_BUS, W.NMARK_BUS, W.TRANSIT AS WTRANSIT,
                  NULLIF(W.TIME_DEP, TIME '00:00') AS WTIME_DEP, W.TIME_OBR, W.STATUS, W.TIME_DEP_FACT,
-                 W.SEAT AS WSEAT, W.CLOSED, W.TICKET_SEL, W.TICKET_BRON, W.DOP_SEAT
+                 W.SEAT AS WSEAT, W.CLOSED, W.TICKET_SEL, W.TICKET_BRON, W.DOP_SEAT, W.KOL_TRANS
           FROM CRUISE T
           LEFT JOIN CRUISE_WORK W ON W.CRUISE = T.CRUISE AND W.DAT = :IDAT
           WHERE W.CRUISE_WORK IS NOT NULL

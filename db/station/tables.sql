@@ -306,6 +306,7 @@ CREATE TABLE CRUISE (
   OUT_D            SMALLINT,
   TIME_DEP         TIME,
   TIME_ARR         TIME,
+  TIME_DEP_ST      TIME,              /* kept by triggers: derived.sql */
   TRANSIT          VARCHAR(1),
   CLOSED           VARCHAR(1),
   CALC_TARIF       SMALLINT,
@@ -465,6 +466,7 @@ CREATE TABLE CRUISE_WORK (
   CALC_TARIF       SMALLINT,
   TICKET_SEL       INTEGER,
   TICKET_BRON      INTEGER,
+  KOL_TRANS        INTEGER DEFAULT 0, /* kept by triggers: derived.sql */
   KIND             INTEGER,
   LOCAL_INF        VARCHAR(1),
   CRUISE_WORK_OLD  INTEGER,
