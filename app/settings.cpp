@@ -2,8 +2,6 @@
 
 #include "db/sql.h"
 
-#include <QSqlField>
-#include <QSqlDriver>
 #include <QSqlQuery>
 
 namespace Setting {
@@ -141,28 +139,48 @@ bool SettingsRecord::refresh(QSqlError* error)
     return load(error);
 }
 
+// Every column of the settings row, by name, in the table's order: the
+// record is the whole row (reports print any of its columns). The scaled
+// numbers are read as DOUBLE PRECISION, as the driver gives them anyway:
+// for a NUMERIC column of a result it would ask the catalogue for the
+// precision, once per column, which at start-up costs more than the row
+// itself. A test holds this list to the table.
+const QStringList& SettingsRecord::columns()
+{
+    static const QStringList names = QStringLiteral(
+        "SETTING STATION KOL_CHAR CHECK_INF DAY_ROLL DISTANCE_SEAT ST_TAKE ST_TAKE_M DOP_ST_TAKE KOMISSION "
+        "BAG_PROC CALC_TARIF CONTR_SEAT INF_NOMER FFIRST VAL_KOD BASE_REPORT KOD_REPORT IHOST IBASE IUSER "
+        "IPASSWORD S_FROM S_USER S_PWORD S_SMTP S_PORT S_TO S_FNAME M_PRINTER CONTROL_SUM SUM_LIMIT PROXY "
+        "DBF_1C BAGGAGE ST_TAKE_FIX KOMISSION_FIX BAGGAGE_FIX YES_ST_TAKE YES_KOMISSION HIDE_SEAT DEL_ZERO "
+        "RET_DOP_BG CALC_CURS Q_CURS SEND_REPORT INF_SEAT TERMINAL INF_COPY BASE_1C USER_1C PWD_1C FP_NAME "
+        "FP_SN VAL_FULL VAL_SHORT REMOTE_IP SUM_BG INF_CURS REST_CHECKBOX KOL_BAGGAGE FP_COM ST_DEST "
+        "REMOTE_ST TIME_RET_TICKET FP_SPEED FP_CASHIER FP_PASSWORD CONTR_TIME").split(QLatin1Char(' '));
+    return names;
+}
+
+static const QString& selectText()
+{
+    static const QString text = [] {
+        static const QStringList scaled = {QStringLiteral("SUM_LIMIT"), QStringLiteral("SUM_BG"),
+                                           QStringLiteral("INF_CURS"), QStringLiteral("REST_CHECKBOX")};
+        QStringList cols;
+        for (const QString& name : SettingsRecord::columns())
+            cols << (scaled.contains(name) ? QStringLiteral("CAST(%1 AS DOUBLE PRECISION) AS %1").arg(name) : name);
+        return QStringLiteral("SELECT ") + cols.join(QStringLiteral(", "))
+               + QStringLiteral(" FROM SETTING ORDER BY SETTING");
+    }();
+    return text;
+}
+
 bool SettingsRecord::load(QSqlError* error)
 {
     QSqlQuery q(read_);
-    if (!exec(q, QStringLiteral("SELECT * FROM SETTING ORDER BY SETTING"), {}, error))
+    if (!exec(q, selectText(), {}, error))
         return false;
-    // The columns from the catalogue in one look-up (the driver's record of
-    // a result asks it once per NUMERIC column), the values of the first row
-    // by position: SELECT * gives the columns in the catalogue's order.
     const bool hasRow = q.next();
-    record_ = read_.driver()->record(QStringLiteral("SETTING"));
-    if (record_.isEmpty())
-        record_ = q.record();
+    record_ = q.record();
     for (int i = 0; hasRow && i < record_.count(); ++i)
         record_.setValue(i, q.value(i));
-    for (const SettingKey& k : Setting::Stored()) {
-        if (record_.indexOf(k.name()) < 0) {
-            if (error)
-                *error = QSqlError(QStringLiteral("table SETTING has no column ") + k.name(), {},
-                                   QSqlError::StatementError);
-            return false;
-        }
-    }
     key_ = hasRow ? record_.value(QStringLiteral("SETTING")).toInt() : 0;
     q.clear();
     nStation_.clear();

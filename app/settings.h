@@ -109,6 +109,8 @@ public:
 
     // The columns of the default row, in the order the insert names them.
     static const QStringList& insertColumns();
+    // Every column of the table, in its order: what the record holds.
+    static const QStringList& columns();
 
 private:
     bool load(QSqlError* error);

@@ -1,8 +1,8 @@
 // The dispatcher's workstation: title, main form, data module, message loop.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QSessionManager>
-#include <QSqlDatabase>
 #include <QTimer>
 
 #include <cstdio>
@@ -11,6 +11,8 @@
 #include <memory>
 #include <thread>
 
+#include <dlfcn.h>
+#include <ibase.h>
 #include <sys/resource.h>
 
 #include "app/config.h"
@@ -70,14 +72,18 @@ private:
 // loading it and, the most of it, its search for the ICU libraries through
 // some 470 file names, which no setting of Firebird 3 shortens (see
 // README.md, "Start-up"). A thread makes that attachment to the station
-// database while the main form is being built and keeps it until the data
-// module has attached: the data module's attachment then finds the engine
-// and the database ready and costs a couple of milliseconds. The data module
-// attaches only once the thread's attachment is made: the engine lets an
-// attachment that meets another one still opening the same database sleep
-// for a whole second. Only for a
-// database in a file (embedded): a server's attachment gains nothing from
-// it. Nothing is reported from here; the data module says what fails.
+// database from the first moment of the program, while the application and
+// the main form are being built, and keeps it until the data module has
+// attached: the data module's attachment then finds the engine and the
+// database ready and costs a couple of milliseconds. The thread speaks to the
+// client library itself (loaded here; the Qt driver loaded later finds it
+// loaded), as the Qt driver needs the application object, which takes a
+// couple of milliseconds to build. The data module attaches only once the
+// thread's attachment is made: the engine lets an attachment that meets
+// another one still opening the same database sleep for a whole second.
+// Only for a database in a file (embedded): a server's attachment gains
+// nothing from it. Nothing is reported from here; the data module says what
+// fails.
 class EngineWarmUp {
 public:
     explicit EngineWarmUp(const QString& workDir)
@@ -87,19 +93,26 @@ public:
         if (!ini.exists || path.trimmed().isEmpty() || path.contains(QLatin1Char(':')))
             return;
         attached_ = attachedPromise_.get_future();
-        thread_ = std::thread([this, path, released = released_.get_future()] {
-            const QString name = QStringLiteral("engine-warm-up");
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), name);
-                db.setDatabaseName(path);
-                const bool open = db.open();
-                attachedPromise_.set_value();
-                if (open) {
-                    released.wait();
-                    db.close();
-                }
+        thread_ = std::thread([this, name = QFile::encodeName(path), released = released_.get_future()] {
+            void* client = dlopen("libfbclient.so.2", RTLD_NOW | RTLD_LOCAL);
+            const auto attach = client ? reinterpret_cast<decltype(&isc_attach_database)>(
+                                             dlsym(client, "isc_attach_database"))
+                                       : nullptr;
+            const auto detach = client ? reinterpret_cast<decltype(&isc_detach_database)>(
+                                             dlsym(client, "isc_detach_database"))
+                                       : nullptr;
+            ISC_STATUS status[20] = {};
+            isc_db_handle db = 0;
+            const char params[] = {isc_dpb_version1};
+            const bool open = attach && detach && name.size() < 32000
+                              && attach(status, short(name.size()), name.constData(), &db, short(sizeof params),
+                                        params) == 0;
+            attachedPromise_.set_value();
+            if (open) {
+                released.wait();
+                detach(status, &db);
             }
-            QSqlDatabase::removeDatabase(name);
+            // the library stays loaded: the Qt driver uses it
         });
     }
     ~EngineWarmUp()
@@ -140,10 +153,10 @@ int main(int argc, char** argv)
     // Before any thread starts: the termination signals go to one waiting
     // thread only (see TTerminationSignals).
     TTerminationSignals::HoldBack();
+    EngineWarmUp engine(QDir::currentPath());
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("dispatcher"));
     QApplication::setApplicationDisplayName(QStringLiteral("Диспетчер"));
-    EngineWarmUp engine(QDir::currentPath());
     InstallRussianTranslations(app);
     // DISPATCHER_EXIT_AT_LOGIN=1 is the start-up benchmark's switch
     // (bench/bench_startup.cpp): messages are only logged, never shown in

@@ -89,6 +89,44 @@ TEST_F(StartupTest, ExistingRecordIsCompletedOnlyWhereValKodIsNull)
     }
 }
 
+// The record is the whole row: every column of the table, in its order, with
+// the values a plain SELECT * reads (scaled numbers included), whatever
+// columns the program names.
+TEST_F(StartupTest, TheRecordHoldsEveryColumnOfTheRowAsStored)
+{
+    seed(QStringLiteral("INSERT INTO SETTING (STATION, KOL_CHAR, CHECK_INF, VAL_KOD, SUM_LIMIT, SUM_BG, INF_CURS, "
+                        "REST_CHECKBOX, CALC_TARIF, TERMINAL, CONTR_TIME) "
+                        "VALUES (5, 4, 'T', 2, 12345.67, 0.01, 98.5, -3.25, 1, 'Касса 1', '10:30');\nCOMMIT;\n"));
+    db.writeStationIni({db.path(), QStringLiteral("0")});
+    seed(QStringLiteral("INSERT INTO CHECKOUT (CHECKOUT, NAME) VALUES (0, 'Касса');\nCOMMIT;\n"));
+    auto dm = makeDm();
+    ASSERT_EQ(dm->DataModuleCreate(db.dir()), TDmSt::Startup::Ready);
+    const QSqlRecord& rec = dm->QSetting().record();
+
+    QSqlQuery q(dm->DbReadTrans());
+    QSqlError err;
+    ASSERT_TRUE(exec(q, QStringLiteral("SELECT * FROM SETTING"), {}, &err)) << errorText(err).toStdString();
+    ASSERT_TRUE(q.next());
+    const QSqlRecord table = q.record();
+    ASSERT_EQ(rec.count(), table.count());
+    for (int i = 0; i < table.count(); ++i) {
+        SCOPED_TRACE(table.fieldName(i).toStdString());
+        EXPECT_EQ(rec.fieldName(i), table.fieldName(i));
+        const QVariant mine = rec.value(i);
+        const QVariant stored = q.value(i);
+        EXPECT_EQ(mine.isNull(), stored.isNull());
+        if (stored.typeId() == QMetaType::Double)
+            EXPECT_DOUBLE_EQ(mine.toDouble(), stored.toDouble());
+        else
+            EXPECT_EQ(mine, stored);
+    }
+    EXPECT_DOUBLE_EQ(dm->QSetting().number(Setting::SUM_LIMIT), 12345.67);
+    EXPECT_DOUBLE_EQ(rec.value(QStringLiteral("REST_CHECKBOX")).toDouble(), -3.25);
+    EXPECT_EQ(rec.value(QStringLiteral("TERMINAL")).toString(), QStringLiteral("Касса 1"));
+    for (const SettingKey& k : Setting::Stored())
+        EXPECT_GE(rec.indexOf(k.name()), 0) << k.name().toStdString();
+}
+
 TEST_F(StartupTest, BadStationIniStopsWithTheRightMessages)
 {
     const QString ready = TDmSt::MsgReady();
