@@ -61,6 +61,7 @@ const std::vector<SettingKey>& Stored()
     static const std::vector<SettingKey> keys = [] {
         std::vector<SettingKey> all = InsertOrder();
         all.push_back(BAG_PROC);
+        all.push_back(CONTR_SEAT);
         return all;
     }();
     return keys;
