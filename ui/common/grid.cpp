@@ -2,9 +2,43 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
-
+#include <QEvent>
 #include <QHeaderView>
 #include <QTableView>
+#include <QTimer>
+
+namespace {
+
+// Keeps a grid's current row in sight when its viewport changes size: a
+// list opened on the row of the next departure is usually laid out, shown
+// and then maximised, and the row it scrolled to before may lie outside the
+// final viewport. A row already in sight does not move. The scroll waits
+// until the view has taken its new size and scroll ranges.
+class KeepCurrentInSight : public QObject {
+public:
+    explicit KeepCurrentInSight(QTableView* grid) : QObject(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Resize && !pending_) {
+            pending_ = true;
+            QTimer::singleShot(0, this, [this] {
+                pending_ = false;
+                const QModelIndex i = grid_->currentIndex();
+                if (i.isValid())
+                    grid_->scrollTo(i);
+            });
+        }
+        return false;
+    }
+
+private:
+    QTableView* grid_;
+    bool pending_ = false;
+};
+
+} // namespace
 
 QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAbstractItemModel* model)
 {
@@ -20,6 +54,7 @@ QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAb
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
     g->setWordWrap(false);
+    g->viewport()->installEventFilter(new KeepCurrentInSight(g));
     return g;
 }
 

@@ -8,8 +8,9 @@ class QWidget;
 
 // A read-only list grid as every screen shows one: whole rows selected one
 // at a time, no editing in place, no row numbers, Tab leaves the grid, rows
-// one text line high. `hint` goes to the status bar while the grid has the
-// focus; `model` may be given later.
+// one text line high, the current row kept in sight when the grid changes
+// size. `hint` goes to the status bar while the grid has the focus; `model`
+// may be given later.
 QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAbstractItemModel* model = nullptr);
 
 // The same for a pick list beside an input: the last column takes the rest

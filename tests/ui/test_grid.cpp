@@ -1,0 +1,53 @@
+#include "ui/common/grid.h"
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool rowInSight(const QTableView& g, int row)
+{
+    const QRect r = g.visualRect(g.model()->index(row, 0));
+    return r.isValid() && g.viewport()->rect().contains(r);
+}
+
+} // namespace
+
+// A list opens on a row far down (the next departure) while its window is
+// still small, then the window grows or shrinks: the row stays in sight,
+// and a row already in sight does not make the list scroll.
+TEST(Grid, TheCurrentRowStaysInSightWhenTheGridChangesSize)
+{
+    QStandardItemModel model(300, 3);
+    for (int r = 0; r < 300; ++r)
+        model.setData(model.index(r, 0), QString::number(r));
+    QWidget window;
+    QTableView* g = MakeGrid(&window, "DBGTest", QStringLiteral("hint"), &model);
+    window.resize(400, 200);
+    g->setGeometry(0, 0, 400, 200);
+    window.show();
+    QApplication::processEvents();
+
+    g->setCurrentIndex(model.index(250, 0));
+    g->scrollTo(model.index(250, 0));
+    QApplication::processEvents();
+    ASSERT_TRUE(rowInSight(*g, 250));
+
+    for (const QSize size : {QSize(400, 700), QSize(400, 90), QSize(800, 400)}) {
+        SCOPED_TRACE(size.height());
+        g->resize(size);
+        QApplication::processEvents();
+        EXPECT_TRUE(rowInSight(*g, 250));
+    }
+
+    // In sight already: the first visible row stays where it is.
+    g->setCurrentIndex(model.index(g->rowAt(0) + 2, 0));
+    const int top = g->rowAt(0);
+    g->resize(400, 500);
+    QApplication::processEvents();
+    EXPECT_EQ(g->rowAt(0), top);
+}
