@@ -1,6 +1,7 @@
 #include "ui/common/grid.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QWidget>
@@ -50,4 +51,26 @@ TEST(Grid, TheCurrentRowStaysInSightWhenTheGridChangesSize)
     g->resize(400, 500);
     QApplication::processEvents();
     EXPECT_EQ(g->rowAt(0), top);
+}
+
+// A list of long names shows them whole, up to a cap, and a short column
+// keeps at least its title.
+TEST(Grid, ColumnsFitTheirTextUpToACap)
+{
+    const QString route = QStringLiteral("Ростов-на-Дону — Каменск-Шахтинский");
+    QStandardItemModel model(3, 3);
+    model.setHorizontalHeaderLabels({QStringLiteral("Рейс"), QStringLiteral("Маршрут"), QStringLiteral("Примечание")});
+    for (int r = 0; r < 3; ++r) {
+        model.setData(model.index(r, 0), QString::number(100 + r));
+        model.setData(model.index(r, 1), route);
+        model.setData(model.index(r, 2), QString(300, QLatin1Char('x')));
+    }
+    QWidget window;
+    QTableView* g = MakeGrid(&window, "DBGTest", QString(), &model);
+    FitColumnsToText(g, 60);
+    const QFontMetrics fm = g->fontMetrics();
+    const QHeaderView* h = g->horizontalHeader();
+    EXPECT_GE(h->sectionSize(1), fm.horizontalAdvance(route));
+    EXPECT_GE(h->sectionSize(0), g->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Рейс")));
+    EXPECT_EQ(h->sectionSize(2), fm.horizontalAdvance(QLatin1Char('0')) * 60);
 }

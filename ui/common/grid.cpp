@@ -66,6 +66,20 @@ QTableView* MakePickGrid(QWidget* parent, const char* name, QAbstractItemModel* 
     return g;
 }
 
+void FitColumnsToText(QTableView* grid, int maxChars)
+{
+    QHeaderView* h = grid->horizontalHeader();
+    // Rows beyond the ones on screen that the sizing looks at: enough for a
+    // fair width, few enough for a list of thousands of rows.
+    h->setResizeContentsPrecision(100);
+    grid->resizeColumnsToContents();
+    const int widest = grid->fontMetrics().horizontalAdvance(QLatin1Char('0')) * maxChars;
+    for (int c = 0; c < h->count(); ++c) {
+        if (h->sectionSize(c) > widest)
+            h->resizeSection(c, widest);
+    }
+}
+
 void AllowInPlaceEdit(QTableView* grid)
 {
     grid->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);

@@ -17,6 +17,12 @@ QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAb
 // of the width and rows alternate in colour.
 QTableView* MakePickGrid(QWidget* parent, const char* name, QAbstractItemModel* model, const QString& hint);
 
+// Sizes every column of `grid` to its title and the text of its first rows
+// (the rows on screen and some more), none wider than `maxChars` digits:
+// lists whose names run long (routes, carriers) show them whole instead of
+// cut at a fixed width. Called after each load, it follows the new rows.
+void FitColumnsToText(QTableView* grid, int maxChars = 40);
+
 // Grids edited in place (reference books): a typed key or F2 opens the
 // cell's editor, Enter stores the cell, Esc drops the change.
 void AllowInPlaceEdit(QTableView* grid);
