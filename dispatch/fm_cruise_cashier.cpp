@@ -186,10 +186,7 @@ void TFmCruise_Cashier::build()
     outer->addWidget(PnCruise, 1);
     connect(DBGCruise->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updatePeriodBox(); });
-    connect(trips_, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumnsToText(DBGCruise);
-        updatePeriodBox();
-    });
+    connect(trips_, &QAbstractItemModel::modelReset, this, [this] { updatePeriodBox(); });
 
     // The destination search.
     GbSearch = new QGroupBox(this);
@@ -221,10 +218,7 @@ void TFmCruise_Cashier::build()
     outer->addWidget(GbSearch, 1);
     connect(DBGCruise_St->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { updateSearchLabels(); });
-    connect(found_, &QAbstractItemModel::modelReset, this, [this] {
-        FitColumnsToText(DBGCruise_St);
-        updateSearchLabels();
-    });
+    connect(found_, &QAbstractItemModel::modelReset, this, [this] { updateSearchLabels(); });
 
     // The stop pane.
     GbCruise_Time = new QGroupBox(QStringLiteral("Расписание"), this);
@@ -249,7 +243,6 @@ void TFmCruise_Cashier::build()
                               QStringLiteral("Esc-Рейсы F2-Печать F8-Изменить станцию F9-К Поиску F10-ВЫХОД"),
                               stops_);
     stopsBox->addWidget(DBGCruise_Time, 1);
-    connect(stops_, &QAbstractItemModel::modelReset, this, [this] { FitColumnsToText(DBGCruise_Time); });
     outer->addWidget(GbCruise_Time, 1);
 
     LHint = new QLabel(this);

@@ -102,7 +102,6 @@ TFmPrn_Diary::TFmPrn_Diary(TDmSt& dm, QWidget* parent) : TFmBase(parent), dm_(dm
                               list_);
     gl->addWidget(DBGCruise_Work, 1);
     outer->addWidget(group, 3);
-    connect(list_, &QAbstractItemModel::modelReset, this, [this] { FitColumnsToText(DBGCruise_Work); });
 
     auto* totals = new QGroupBox(QStringLiteral("Итоги"), this);
     totals->setObjectName(QStringLiteral("GbItog"));
@@ -119,7 +118,6 @@ TFmPrn_Diary::TFmPrn_Diary(TDmSt& dm, QWidget* parent) : TFmBase(parent), dm_(dm
                                this);
     DBGCruise_Vid = MakeGrid(totals, "DBGCruise_Vid", QString(), summary_);
     tl->addWidget(DBGCruise_Vid);
-    connect(summary_, &QAbstractItemModel::modelReset, this, [this] { FitColumnsToText(DBGCruise_Vid); });
     outer->addWidget(totals, 1);
 
     auto* bar = new QStatusBar(this);

@@ -1,4 +1,5 @@
 #include "ui/common/grid.h"
+#include "ui/common/table_model.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -73,4 +74,25 @@ TEST(Grid, ColumnsFitTheirTextUpToACap)
     EXPECT_GE(h->sectionSize(1), fm.horizontalAdvance(route));
     EXPECT_GE(h->sectionSize(0), g->horizontalHeader()->fontMetrics().horizontalAdvance(QStringLiteral("Рейс")));
     EXPECT_EQ(h->sectionSize(2), fm.horizontalAdvance(QLatin1Char('0')) * 60);
+}
+
+// A grid made over rows read from the database fits its columns each time
+// the rows are set.
+TEST(Grid, AListOfRowsFitsItsColumnsWhenLoaded)
+{
+    TTableModel model({{QStringLiteral("Рейс"), QStringLiteral("NOMER")},
+                       {QStringLiteral("Маршрут"), QStringLiteral("ROUTE")}});
+    QWidget window;
+    QTableView* g = MakeGrid(&window, "DBGTest", QString(), &model);
+    const QFontMetrics fm = g->fontMetrics();
+    for (const QString& route :
+         {QStringLiteral("Ростов-на-Дону — Азов"), QStringLiteral("Ростов-на-Дону — Каменск-Шахтинский")}) {
+        SCOPED_TRACE(route.toStdString());
+        DataTable rows(QStringList{QStringLiteral("NOMER"), QStringLiteral("ROUTE")});
+        const int r = rows.addRow();
+        rows.set(r, QStringLiteral("NOMER"), QStringLiteral("401"));
+        rows.set(r, QStringLiteral("ROUTE"), route);
+        model.setRows(std::move(rows));
+        EXPECT_GE(g->horizontalHeader()->sectionSize(1), fm.horizontalAdvance(route));
+    }
 }

@@ -1,5 +1,7 @@
 #include "ui/common/grid.h"
 
+#include "ui/common/table_model.h"
+
 #include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QEvent>
@@ -55,6 +57,10 @@ QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAb
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
     g->setWordWrap(false);
     g->viewport()->installEventFilter(new KeepCurrentInSight(g));
+    // A list of rows read from the database fits its columns to what it
+    // shows each time it is loaded.
+    if (auto* rows = qobject_cast<TTableModel*>(model))
+        QObject::connect(rows, &QAbstractItemModel::modelReset, g, [g] { FitColumnsToText(g); });
     return g;
 }
 
