@@ -1,5 +1,6 @@
 #include "ui/common/grid.h"
 
+#include "ui/common/pick_list.h"
 #include "ui/common/table_model.h"
 
 #include <QAbstractItemDelegate>
@@ -57,10 +58,10 @@ QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAb
     g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 8);
     g->setWordWrap(false);
     g->viewport()->installEventFilter(new KeepCurrentInSight(g));
-    // A list of rows read from the database fits its columns to what it
-    // shows each time it is loaded.
-    if (auto* rows = qobject_cast<TTableModel*>(model))
-        QObject::connect(rows, &QAbstractItemModel::modelReset, g, [g] { FitColumnsToText(g); });
+    // A list of rows read from the database (the kit's two row models) fits
+    // its columns to what it shows each time it is loaded.
+    if (qobject_cast<TTableModel*>(model) || qobject_cast<TPickModel*>(model))
+        QObject::connect(model, &QAbstractItemModel::modelReset, g, [g] { FitColumnsToText(g); });
     return g;
 }
 

@@ -10,8 +10,9 @@ class QWidget;
 // at a time, no editing in place, no row numbers, Tab leaves the grid, rows
 // one text line high, the current row kept in sight when the grid changes
 // size. `hint` goes to the status bar while the grid has the focus; `model`
-// may be given later. Given here, a TTableModel's columns are fitted to
-// their text (FitColumnsToText) each time its rows are set.
+// may be given later. Given here, the columns of a TTableModel or a
+// TPickModel are fitted to their text (FitColumnsToText) each time its rows
+// are set.
 QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAbstractItemModel* model = nullptr);
 
 // The same for a pick list beside an input: the last column takes the rest
