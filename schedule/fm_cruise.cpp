@@ -324,6 +324,7 @@ void TFmCruise::buildTripPage()
     DBGCruise = MakeGrid(TsCruise, "DBGCruise",
                          QStringLiteral("Enter/DblClick-Выбор F1-Время F7-Поиск по времени Ctrl+E-В Excel F10-Выход"),
                          trips_);
+    FitColumnsOnLoad(DBGCruise);
     DBGCruise->setContextMenuPolicy(Qt::CustomContextMenu);
     PmCruise = new QMenu(this);
     PmCruise->setObjectName(QStringLiteral("PmCruise"));

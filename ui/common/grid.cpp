@@ -61,7 +61,7 @@ QTableView* MakeGrid(QWidget* parent, const char* name, const QString& hint, QAb
     // A list of rows read from the database (the kit's two row models) fits
     // its columns to what it shows each time it is loaded.
     if (qobject_cast<TTableModel*>(model) || qobject_cast<TPickModel*>(model))
-        QObject::connect(model, &QAbstractItemModel::modelReset, g, [g] { FitColumnsToText(g); });
+        FitColumnsOnLoad(g);
     return g;
 }
 
@@ -85,6 +85,12 @@ void FitColumnsToText(QTableView* grid, int maxChars)
         if (h->sectionSize(c) > widest)
             h->resizeSection(c, widest);
     }
+}
+
+void FitColumnsOnLoad(QTableView* grid)
+{
+    if (QAbstractItemModel* model = grid->model())
+        QObject::connect(model, &QAbstractItemModel::modelReset, grid, [grid] { FitColumnsToText(grid); });
 }
 
 void AllowInPlaceEdit(QTableView* grid)

@@ -25,6 +25,11 @@ QTableView* MakePickGrid(QWidget* parent, const char* name, QAbstractItemModel* 
 // cut at a fixed width. Called after each load, it follows the new rows.
 void FitColumnsToText(QTableView* grid, int maxChars = 40);
 
+// Fits the columns of `grid` each time its model's rows are replaced (a
+// model reset). MakeGrid does it for the kit's row models; a screen with a
+// row model of its own asks for it here.
+void FitColumnsOnLoad(QTableView* grid);
+
 // Grids edited in place (reference books): a typed key or F2 opens the
 // cell's editor, Enter stores the cell, Esc drops the change.
 void AllowInPlaceEdit(QTableView* grid);
